@@ -1,0 +1,19 @@
+// The seam between the platform models and a host back end. Only the CPU's
+// keyboard poll and the console's waits cross it, never the instruction path.
+#pragma once
+
+#include <cstdint>
+
+struct HostBACKEND {
+  void (*pump)();               // fold pending host events into the models, without waiting
+  void (*wait)();               // wait until at least one more host event has been folded in
+  void (*present)();            // show the current display
+  void (*tone)(unsigned hz);    // start a square wave; 0 silences
+  void (*bell)();               // a short beep that leaves the tone alone
+  void (*sleep)(unsigned ms);   // let ms milliseconds pass, folding in events meanwhile
+  void (*mode)(int mode);       // the display switched to MODE_TEXT or MODE_GRAPHICS
+};
+
+void UseBACKEND(const HostBACKEND& backend);
+const HostBACKEND& Backend();
+void RequestQUIT();             // the user closed the window or the script ended

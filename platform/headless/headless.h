@@ -1,0 +1,31 @@
+// The scripted back end: host events come from a script on a virtual clock,
+// so delay() costs no wall time and the same script always gives the same run.
+// The frame and the text screen can be written out as PNG and text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum class ScriptEND {
+  QUIT,  // the script's end closes the machine, as closing the window would
+  FAIL,  // waiting for input after the end is a test failure
+};
+
+void HeadlessSTART(ScriptEND at_end);  // becomes the back end, with an empty script at time 0
+
+// Script steps, each due when the previous one is plus any waits between them.
+void ScriptWAIT(unsigned ms);
+void ScriptPRESS(uint8_t scan);
+void ScriptRELEASE(uint8_t scan);
+void ScriptKEY(uint8_t scan);          // press, hold 30 ms, release, 30 ms gap
+void ScriptTYPE(const std::string& text);  // each character as its US-layout key, Shift where needed
+void ScriptSHOT(const std::string& png_path);
+void ScriptTEXT(const std::string& txt_path);
+bool ScriptLOAD(const std::string& path, std::string& error);  // the --script file format
+
+uint64_t VirtualMS();
+unsigned ToneHZ();      // the speaker's current frequency, 0 when silent
+unsigned BellCOUNT();   // bells rung so far
+
+bool WriteDisplayPNG(const std::string& path);  // what the screen shows now
+bool WriteTextDUMP(const std::string& path);    // the 25 text rows

@@ -1,0 +1,44 @@
+// What the machine needs of its host: a PC-style keyboard, a text console,
+// a 320x200 indexed frame, a speaker, time, and the streams. The core uses
+// only these operations; a back end (SDL window or headless script) feeds
+// the models below with host events and shows them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// ---- Keyboard, raw: what the PC keyboard controller and BIOS data area hold.
+uint8_t KbdSCAN();    // last set-1 byte: make code on press/repeat, make|80h on release
+uint8_t KbdSHIFT();   // bit 0 right Shift, 1 left Shift, 2 Ctrl, 3 Alt
+void KbdDISCARD();    // drop every queued keystroke
+
+// ---- Keyboard, buffered.
+int bioskey();  // waits; scan code * 256 + character
+int getch();    // waits; one key without echo, an extended key gives 0 then its scan code
+
+// ---- Text console (80x25, positions from 1).
+enum { ATTR_NORMAL = 0x07, ATTR_INVERSE = 0x70 };
+void clrscr();
+void gotoxy(int col, int row);
+void textattr(int attr);
+int cprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+int ConOUT(const char* fmt, ...) __attribute__((format(printf, 1, 2)));  // standard output
+int ConERR(const char* fmt, ...) __attribute__((format(printf, 1, 2)));  // standard error
+void ConDISCARD();             // throw away unread line input
+bool ConSCANHEX(unsigned long& value);  // one "%x" conversion; false when no number was read
+
+// ---- Display.
+enum { MODE_TEXT = 0x03, MODE_GRAPHICS = 0x13 };
+enum { FRAME_W = 320, FRAME_H = 200 };
+extern uint8_t FrameBUF[FRAME_W * FRAME_H];  // palette indices 0-15
+void SetDisplayMODE(int mode);               // switch and clear
+int DisplayMODE();                           // 0 before the first switch
+
+// ---- Speaker and time.
+void sound(unsigned hz);
+void nosound();
+void delay(unsigned ms);
+
+// ---- Host link, crossed only at the CPU's keyboard poll and the console's waits.
+void HostPOLL();   // take pending host events; present the display now and then
+bool HostQUIT();   // the user closed the window or the script ended
