@@ -46,7 +46,7 @@ void ReadLINE() {
   InputPOS = 0;
   for (;;) {
     if (HostQUIT()) {
-      InputLINE = "\n";
+      InputLINE.assign(1, '\n');
       return;
     }
     char c = char(bioskey() & 0xFF);

@@ -1,0 +1,4 @@
+// Program-file loader (in progress).
+#include "console/console.h"
+
+int LoadFILE() { return 27; }

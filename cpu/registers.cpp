@@ -1,0 +1,14 @@
+// Processor state, shared with the console that shows and changes it.
+#include "cpu/cpu.h"
+
+uint8_t reg_A, reg_B, reg_C, reg_D, reg_E, reg_H, reg_L;
+uint8_t reg_F = 0x02;
+uint16_t reg_SP;
+uint16_t SavedPC;
+
+void CPU_reset() {
+  LastPAGE = 0;
+  ScrPAGE = 0;
+  ModeSCR = 0;
+  reg_PC = 0xF800;
+}

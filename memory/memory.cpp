@@ -1,0 +1,53 @@
+// The machine's buffers: four RAM pages, the common RAM, the monitor ROM and
+// the ROM disk, allocated once at start-up and released once at the end.
+#include "memory/memory.h"
+
+#include <cstdlib>
+
+uint16_t reg_PC;
+uint8_t LastByte;
+
+uint8_t* BufPAGE0;
+uint8_t* BufPAGE1;
+uint8_t* BufPAGE2;
+uint8_t* BufPAGE3;
+uint8_t* BufUCRAM;
+uint8_t* BufROM;
+uint8_t* BufDISK;
+
+uint8_t* PageTABLE[256];
+
+static void SetPageTABLE() {
+  for (uint8_t*& page : PageTABLE) page = BufPAGE0;
+  PageTABLE[1] = BufPAGE1;
+  PageTABLE[2] = BufPAGE2;
+  PageTABLE[3] = BufPAGE3;
+}
+
+int AllocMEMORY() {
+  if (!(BufUCRAM = static_cast<uint8_t*>(std::calloc(UCRAM_SIZE, 1)))) return -1;
+  if (!(BufROM = static_cast<uint8_t*>(std::malloc(ROM_SIZE)))) return -1;
+  if (!(BufDISK = static_cast<uint8_t*>(std::malloc(DISK_SIZE)))) return -1;
+  if (!(BufPAGE0 = static_cast<uint8_t*>(std::calloc(RAM_PAGE_SIZE, 1)))) return -1;
+  if (!(BufPAGE1 = static_cast<uint8_t*>(std::calloc(RAM_PAGE_SIZE, 1)))) return -1;
+  if (!(BufPAGE2 = static_cast<uint8_t*>(std::calloc(RAM_PAGE_SIZE, 1)))) return -1;
+  if (!(BufPAGE3 = static_cast<uint8_t*>(std::calloc(RAM_PAGE_SIZE, 1)))) return -1;
+  SetPageTABLE();
+  return 0;
+}
+
+static void Release(uint8_t*& buffer) {
+  std::free(buffer);
+  buffer = nullptr;
+}
+
+void FreeMEMORY() {
+  Release(BufPAGE3);
+  Release(BufPAGE2);
+  Release(BufPAGE1);
+  Release(BufPAGE0);
+  Release(BufUCRAM);
+  Release(BufDISK);
+  Release(BufROM);
+  SetPageTABLE();
+}

@@ -1,0 +1,305 @@
+// The scripted back end. Time is virtual: each CPU keyboard poll costs one
+// millisecond, a delay() jumps the clock, and a key wait jumps straight to
+// the next scripted event, so runs take no wall time and repeat exactly.
+#include "platform/headless/headless.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/keyboard.h"
+#include "platform/platform.h"
+#include "platform/render.h"
+#include "platform/textscreen.h"
+
+namespace {
+
+enum class StepKIND { PRESS, RELEASE, SHOT, TEXT };
+
+struct ScriptSTEP {
+  uint64_t due_ms;
+  StepKIND kind;
+  uint8_t scan;
+  std::string path;
+};
+
+constexpr unsigned KEY_HOLD_MS = 30;
+constexpr uint64_t RUN_PAST_END_MS = 60000;  // a test that runs this long past its script is stuck
+
+std::vector<ScriptSTEP> Steps;
+size_t NextSTEP = 0;
+uint64_t ScriptTIME = 0;  // when the next step added will be due
+uint64_t NowMS = 0;
+ScriptEND AtEND = ScriptEND::QUIT;
+unsigned CurrentTONE = 0;
+unsigned Bells = 0;
+
+void RunSTEP(const ScriptSTEP& step) {
+  switch (step.kind) {
+    case StepKIND::PRESS: KeyDOWN(step.scan); break;
+    case StepKIND::RELEASE: KeyUP(step.scan); break;
+    case StepKIND::SHOT:
+      if (!WriteDisplayPNG(step.path)) std::fprintf(stderr, "zavemu: cannot write %s\n", step.path.c_str());
+      break;
+    case StepKIND::TEXT:
+      if (!WriteTextDUMP(step.path)) std::fprintf(stderr, "zavemu: cannot write %s\n", step.path.c_str());
+      break;
+  }
+}
+
+void RunDUE() {
+  while (NextSTEP < Steps.size() && Steps[NextSTEP].due_ms <= NowMS) RunSTEP(Steps[NextSTEP++]);
+}
+
+bool ScriptDONE() { return NextSTEP == Steps.size() && NowMS >= ScriptTIME; }
+
+[[noreturn]] void FailRUN(const char* why) {
+  std::fprintf(stderr, "headless run failed at %llu ms: %s\n",
+               static_cast<unsigned long long>(NowMS), why);
+  std::fflush(stderr);
+  std::_Exit(3);
+}
+
+void CheckEND() {
+  if (!ScriptDONE()) return;
+  if (AtEND == ScriptEND::QUIT) RequestQUIT();
+  else if (NowMS > ScriptTIME + RUN_PAST_END_MS)
+    FailRUN("the program ran 60 s past the end of the script without stopping");
+}
+
+void Pump() {
+  ++NowMS;
+  RunDUE();
+  CheckEND();
+}
+
+void Wait() {
+  if (NextSTEP == Steps.size()) {
+    if (AtEND == ScriptEND::FAIL) FailRUN("the program waits for a key that the script does not give");
+    NowMS = std::max(NowMS, ScriptTIME);
+    RequestQUIT();
+    return;
+  }
+  NowMS = std::max(NowMS, Steps[NextSTEP].due_ms);
+  RunDUE();
+}
+
+void Sleep(unsigned ms) {
+  const uint64_t until = NowMS + ms;
+  while (NextSTEP < Steps.size() && Steps[NextSTEP].due_ms <= until) {
+    NowMS = std::max(NowMS, Steps[NextSTEP].due_ms);
+    RunSTEP(Steps[NextSTEP++]);
+  }
+  NowMS = until;
+  CheckEND();
+}
+
+void Present() {}
+void Tone(unsigned hz) { CurrentTONE = hz; }
+void Bell() { ++Bells; }
+void Mode(int) {}
+
+void AddSTEP(StepKIND kind, uint8_t scan, const std::string& path = {}) {
+  Steps.push_back({ScriptTIME, kind, scan, path});
+}
+
+struct KeyNAME {
+  const char* name;
+  uint8_t scan;
+};
+
+constexpr KeyNAME KeyNAMES[] = {
+    {"Esc", SCAN_ESC}, {"Enter", SCAN_ENTER}, {"Tab", SCAN_TAB}, {"Backspace", SCAN_BACKSPACE},
+    {"Space", SCAN_SPACE}, {"LShift", SCAN_LSHIFT}, {"RShift", SCAN_RSHIFT}, {"Ctrl", SCAN_CTRL},
+    {"Alt", SCAN_ALT}, {"CapsLock", SCAN_CAPSLOCK}, {"Up", SCAN_UP}, {"Down", SCAN_DOWN},
+    {"Left", SCAN_LEFT}, {"Right", SCAN_RIGHT}, {"Home", SCAN_HOME}, {"End", SCAN_END},
+    {"PgUp", SCAN_PGUP}, {"PgDn", SCAN_PGDN}, {"Insert", SCAN_INSERT}, {"Delete", SCAN_DELETE},
+    {"F11", SCAN_F11}, {"F12", SCAN_F12},
+};
+
+bool ParseKEY(const std::string& word, uint8_t& scan) {
+  for (const KeyNAME& key : KeyNAMES)
+    if (word == key.name) return scan = key.scan, true;
+  if (word.size() >= 2 && word[0] == 'F' && word.find_first_not_of("0123456789", 1) == std::string::npos) {
+    const int n = std::atoi(word.c_str() + 1);
+    if (n >= 1 && n <= 10) return scan = static_cast<uint8_t>(SCAN_F1 + n - 1), true;
+  }
+  if (word.size() == 1) {
+    bool shifted = false;
+    return CharKEY(word[0], scan, shifted);
+  }
+  if (word.size() == 4 && word.compare(0, 2, "0x") == 0) {
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(word.c_str() + 2, &end, 16);
+    if (*end == '\0' && value >= 1 && value <= 0x7F) return scan = static_cast<uint8_t>(value), true;
+  }
+  return false;
+}
+
+bool UnescapeTEXT(const std::string& raw, std::string& text) {
+  text.clear();
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '\\') {
+      text += raw[i];
+      continue;
+    }
+    if (++i == raw.size()) return false;
+    switch (raw[i]) {
+      case 'n': text += '\r'; break;
+      case 't': text += '\t'; break;
+      case 's': text += ' '; break;
+      case '\\': text += '\\'; break;
+      case '#': text += '#'; break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void HeadlessSTART(ScriptEND at_end) {
+  Steps.clear();
+  NextSTEP = 0;
+  ScriptTIME = NowMS = 0;
+  AtEND = at_end;
+  CurrentTONE = 0;
+  Bells = 0;
+  KbdRESET();
+  UseBACKEND({Pump, Wait, Present, Tone, Bell, Sleep, Mode});
+}
+
+void ScriptWAIT(unsigned ms) { ScriptTIME += ms; }
+void ScriptPRESS(uint8_t scan) { AddSTEP(StepKIND::PRESS, scan); }
+void ScriptRELEASE(uint8_t scan) { AddSTEP(StepKIND::RELEASE, scan); }
+
+void ScriptKEY(uint8_t scan) {
+  ScriptPRESS(scan);
+  ScriptWAIT(KEY_HOLD_MS);
+  ScriptRELEASE(scan);
+  ScriptWAIT(KEY_HOLD_MS);
+}
+
+void ScriptTYPE(const std::string& text) {
+  for (char c : text) {
+    uint8_t scan = 0;
+    bool shifted = false;
+    if (!CharKEY(c, scan, shifted)) continue;
+    if (shifted) ScriptPRESS(SCAN_LSHIFT);
+    ScriptPRESS(scan);
+    ScriptWAIT(KEY_HOLD_MS);
+    ScriptRELEASE(scan);
+    if (shifted) ScriptRELEASE(SCAN_LSHIFT);
+    ScriptWAIT(KEY_HOLD_MS);
+  }
+}
+
+void ScriptSHOT(const std::string& png_path) { AddSTEP(StepKIND::SHOT, 0, png_path); }
+void ScriptTEXT(const std::string& txt_path) { AddSTEP(StepKIND::TEXT, 0, txt_path); }
+
+bool ScriptLOAD(const std::string& path, std::string& error) {
+  std::ifstream file(path);
+  if (!file) {
+    error = "cannot read the script \"" + path + "\"";
+    return false;
+  }
+  std::string line;
+  for (int number = 1; std::getline(file, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    const size_t gap = line.find_first_of(" \t", start);
+    const std::string verb = line.substr(start, gap - start);
+    std::string rest;
+    if (gap != std::string::npos) {
+      const size_t arg = line.find_first_not_of(" \t", gap);
+      if (arg != std::string::npos) rest = line.substr(arg);
+    }
+    const std::string where = path + ":" + std::to_string(number) + ": ";
+    uint8_t scan = 0;
+    if (verb == "wait") {
+      char* end = nullptr;
+      const unsigned long ms = std::strtoul(rest.c_str(), &end, 10);
+      if (rest.empty() || *end || ms > 24UL * 3600 * 1000) {
+        error = where + "wait takes milliseconds, not \"" + rest + "\"";
+        return false;
+      }
+      ScriptWAIT(static_cast<unsigned>(ms));
+    } else if (verb == "press" || verb == "release" || verb == "key") {
+      if (!ParseKEY(rest, scan)) {
+        error = where + "unknown key \"" + rest + "\"";
+        return false;
+      }
+      if (verb == "press") ScriptPRESS(scan);
+      else if (verb == "release") ScriptRELEASE(scan);
+      else ScriptKEY(scan);
+    } else if (verb == "type") {
+      std::string text;
+      if (!UnescapeTEXT(rest, text)) {
+        error = where + "bad escape in \"" + rest + "\" (use \\n \\t \\s \\\\ \\#)";
+        return false;
+      }
+      ScriptTYPE(text);
+    } else if (verb == "shot" || verb == "text") {
+      if (rest.empty()) {
+        error = where + verb + " needs a file name";
+        return false;
+      }
+      if (verb == "shot") ScriptSHOT(rest);
+      else ScriptTEXT(rest);
+    } else {
+      error = where + "unknown step \"" + verb + "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
+uint64_t VirtualMS() { return NowMS; }
+unsigned ToneHZ() { return CurrentTONE; }
+unsigned BellCOUNT() { return Bells; }
+
+bool WriteDisplayPNG(const std::string& path) {
+  RgbIMAGE image;
+  RenderDISPLAY(image, false);
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::vector<uint8_t> row(static_cast<size_t>(image.width) * 3);
+  bool ok = png && info && setjmp(png_jmpbuf(png)) == 0;
+  if (ok) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const uint32_t rgb = image.pixels[static_cast<size_t>(y) * image.width + x];
+        row[x * 3] = static_cast<uint8_t>(rgb >> 16);
+        row[x * 3 + 1] = static_cast<uint8_t>(rgb >> 8);
+        row[x * 3 + 2] = static_cast<uint8_t>(rgb);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+  }
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0 && ok;
+}
+
+bool WriteTextDUMP(const std::string& path) {
+  std::ofstream file(path, std::ios::binary);
+  for (int row = 1; row <= TEXT_ROWS; ++row) {
+    std::string text = TextROW(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    file << text << '\n';
+  }
+  return static_cast<bool>(file.flush());
+}

@@ -1,0 +1,115 @@
+// Start-up and run loop: the command line, the two firmware images, the
+// banner, then emulation and the monitor console in turn until Esc.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "console/console.h"
+#include "cpu/cpu.h"
+#include "platform/keyboard.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+#include "video/video.h"
+
+namespace {
+
+constexpr unsigned BANNER_MS = 1500;
+constexpr unsigned F10_RECHECK_MS = 100;
+
+enum class Parsed { RUN, HELP };
+
+Parsed ParseARGS(int argc, char** argv, const char*& monitor, const char*& disk) {
+  if (argc == 2 && (argv[1][0] == '/' || argv[1][0] == '-') &&
+      (argv[1][1] == '?' || argv[1][1] == 'h' || argv[1][1] == 'H'))
+    return Parsed::HELP;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (arg[0] != '/' && arg[0] != '-') continue;  // a bare file name changes nothing
+    switch (arg[1]) {
+      case 'e': case 'E': case 'v': case 'V': case 's': case 'S':
+        continue;
+      case 'm': case 'M':
+        if (arg[2] != ':') return Parsed::HELP;
+        monitor = arg + 3;
+        continue;
+      case 'd': case 'D':
+        if (arg[2] != ':') return Parsed::HELP;
+        disk = arg + 3;
+        continue;
+      default:
+        return Parsed::HELP;
+    }
+  }
+  return Parsed::RUN;
+}
+
+// A directory opens as a stream on this host but is no image: refuse it
+// as an unopenable file rather than load it as all FFh.
+FILE* OpenIMAGE(const char* name) {
+  FILE* file = std::fopen(name, "rb");
+  struct stat info;
+  if (file && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
+    std::fclose(file);
+    file = nullptr;
+  }
+  if (!file) ConERR("\nCan't open file: \"%s\"\n\a", name);
+  return file;
+}
+
+// One read per position, so a short file leaves FFh (the low byte of EOF) behind it.
+void FillIMAGE(uint8_t* buffer, uint32_t size, FILE* file) {
+  for (uint32_t i = 0; i < size; ++i) buffer[i] = static_cast<uint8_t>(std::fgetc(file));
+  std::fclose(file);
+}
+
+}  // namespace
+
+int ZavikMAIN(int argc, char** argv) {
+  const char* monitor = "monitor2.rom";
+  const char* disk = "rom_disk.rom";
+  if (ParseARGS(argc, argv, monitor, disk) == Parsed::HELP) {
+    ShowHELP();
+    return 0;
+  }
+
+  FILE* monitor_file = OpenIMAGE(monitor);
+  if (!monitor_file) return 1;
+  FILE* disk_file = OpenIMAGE(disk);
+  if (!disk_file) {
+    std::fclose(monitor_file);
+    return 1;
+  }
+  if (AllocMEMORY() != 0) {
+    ConERR("\nNot enough memory to allocate buffer\n\a");
+    std::fclose(monitor_file);
+    std::fclose(disk_file);
+    return 1;
+  }
+  FillIMAGE(BufROM, ROM_SIZE, monitor_file);
+  FillIMAGE(BufDISK, DISK_SIZE, disk_file);
+  BufPAGE1[0] = 0xFF;
+
+  SetVideoMode(MODE_GRAPHICS);
+  CPU_reset();
+  clrscr();
+  ConOUT("\"Zavik-128\" simulator v1.2\n");
+  ConOUT("\n");
+  ConOUT("Base ROM - \"%s\"\n", monitor);
+  ConOUT("ROM-disk - \"%s\"\n", disk);
+  delay(BANNER_MS);
+
+  for (;;) {
+    CPU_execute();
+    if (HostQUIT()) break;  // the window was closed: end as Esc would
+    SetVideoMode(MODE_TEXT);
+    while (KbdSCAN() == SCAN_F10 && !HostQUIT()) delay(F10_RECHECK_MS);
+    KbdDISCARD();
+    if (MainMENU() != 0 || HostQUIT()) break;
+    SetVideoMode(MODE_GRAPHICS);
+    Refresh();
+  }
+  nosound();
+  FreeMEMORY();
+  return 0;
+}

@@ -1,0 +1,118 @@
+// The command line and start-up, through the real binary.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunRESULT {
+  int status;
+  std::string out, err;
+};
+
+std::string ReadALL(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Runs zavemu headless in dir with args (each single-quoted for the shell).
+RunRESULT RunEMU(const fs::path& dir, const std::vector<std::string>& args) {
+  std::string command = "cd '" + dir.string() + "' && '" ZAV_EMU_BINARY "' --headless";
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  command += " >out.txt 2>err.txt </dev/null";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadALL(dir / "out.txt"), ReadALL(dir / "err.txt")};
+}
+
+const char* const HelpPAGE =
+    "*** Zavik-128.2 hardware simulator v1.2 ***\n"
+    "Usage:\n\n"
+    "zavemu.exe [/key:romname] [/switch] [filename]\n\n"
+    "key:\tm:filename.rom - start with external ROM-monitor\n"
+    "\td:filename.rom - start with external ROM-disk\n\n"
+    "switch: ? - show this page (or 'h')\n"
+    "\te - EGA video mode\n"
+    "\tv - VGA video mode\n"
+    "\ts - SVGA video mode\n"
+    "\tz - Z80 instructions support\n\n"
+    "filename - RAM copy (filename.ram)\n";
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("zavshell-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  void Write(const std::string& name, size_t size, uint8_t fill = 0x00) {
+    std::ofstream(dir / name, std::ios::binary) << std::string(size, static_cast<char>(fill));
+  }
+  fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(ShellTest, HelpPageForRequestsAndRejectedOptions) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"/?"}, {"-h"}, {"/H"}, {"/z"}, {"-Z80"}, {"/m"}, {"/mx:a.rom"}, {"/"},
+      {"/m:a.rom", "/q", "/d:b.rom"}, {"/h", "/e"}, {"-"},
+  };
+  for (const auto& args : cases) {
+    const RunRESULT run = RunEMU(dir, args);
+    SCOPED_TRACE(args[0]);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, HelpPAGE);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(ShellTest, CannotOpenMessagesAndOrder) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  Write("a.rom", 10);
+  fs::create_directory(dir / "adir");
+  const std::vector<Case> cases = {
+      {{"/m:a.rom", "/d:"}, "\nCan't open file: \"\"\n\a"},
+      {{}, "\nCan't open file: \"monitor2.rom\"\n\a"},  // the monitor is opened first
+      {{"/m:a.rom"}, "\nCan't open file: \"rom_disk.rom\"\n\a"},
+      {{"/m:missing.rom", "/d:also-missing.rom"}, "\nCan't open file: \"missing.rom\"\n\a"},
+      {{"/m:adir", "/d:a.rom"}, "\nCan't open file: \"adir\"\n\a"},
+      {{"/e", "/V", "-s", "/ega", "game.ram", "/m:x.rom", "-M:a.rom", "/D:adir"},
+       "\nCan't open file: \"adir\"\n\a"},
+      {{"/m:b.rom", "/m:a.rom", "/d:"}, "\nCan't open file: \"\"\n\a"},  // the later m: wins
+  };
+  for (const Case& c : cases) {
+    const RunRESULT run = RunEMU(dir, c.args);
+    SCOPED_TRACE(c.err);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST_F(ShellTest, UnreadableImageIsReportedAsUnopenable) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  Write("a.rom", 10);
+  Write("locked.rom", 10);
+  fs::permissions(dir / "locked.rom", fs::perms::none);
+  const RunRESULT run = RunEMU(dir, {"/m:a.rom", "/d:locked.rom"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "\nCan't open file: \"locked.rom\"\n\a");
+}
+
+TEST_F(ShellTest, StartsAndEndsWithTheScript) {
+  Write("monitor2.rom", 100);
+  Write("rom_disk.rom", 0);
+  const RunRESULT run = RunEMU(dir, {"game.ram", "/e"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+}

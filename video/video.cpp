@@ -1,0 +1,46 @@
+// Drawing the visible 320x200 window of the machine's screen into the host
+// frame. A column of the screen is one 256-byte block, so an address's high
+// byte (from the base) is the column and its low byte the line.
+#include "video/video.h"
+
+#include "memory/memory.h"
+#include "platform/platform.h"
+
+namespace {
+
+struct InkPAPER {
+  uint8_t ink, paper;
+};
+
+// Modes 6 and 7 colour each byte from the colour plane; the others are grey on black.
+inline InkPAPER ColoursAT(uint16_t a) {
+  if (ModeSCR < 6) return {7, 0};
+  const uint8_t k = BufPAGE1[a];
+  return {static_cast<uint8_t>(k & 0x0F), static_cast<uint8_t>(k >> 4)};
+}
+
+inline void DrawPIXELS(uint8_t* out, uint8_t pixels, InkPAPER colours) {
+  for (int bit = 7; bit >= 0; --bit) *out++ = (pixels >> bit) & 1 ? colours.ink : colours.paper;
+}
+
+}  // namespace
+
+void SetVideoMode(int mode) { SetDisplayMODE(mode); }
+
+void Refresh() {
+  const uint16_t base = ScreenBASE();
+  uint8_t* out = FrameBUF;
+  for (int y = 0; y < FRAME_H; ++y) {
+    for (int column = 0; column < FRAME_W / 8; ++column) {
+      const uint16_t a = static_cast<uint16_t>(base + column * 256 + y);
+      DrawPIXELS(out, BufPAGE0[a], ColoursAT(a));
+      out += 8;
+    }
+  }
+}
+
+void DrawBYTE(uint16_t a) {
+  const int x = ((a >> 8) & 0x3F) * 8;
+  const int y = a & 0xFF;
+  DrawPIXELS(FrameBUF + y * FRAME_W + x, BufPAGE0[a], ColoursAT(a));
+}
