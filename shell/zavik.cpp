@@ -1,7 +1,5 @@
 // Start-up and run loop: the command line, the two firmware images, the
 // banner, then emulation and the monitor console in turn until Esc.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 
@@ -44,15 +42,15 @@ Parsed ParseARGS(int argc, char** argv, const char*& monitor, const char*& disk)
   return Parsed::RUN;
 }
 
-// A directory opens as a stream on this host but is no image: refuse it
-// as an unopenable file rather than load it as all FFh.
+// On this host a directory, or a file the system refuses to read, can still
+// open as a stream; reading its first byte tells, so neither is loaded as FFh.
 FILE* OpenIMAGE(const char* name) {
   FILE* file = std::fopen(name, "rb");
-  struct stat info;
-  if (file && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
+  if (file && std::fgetc(file) == EOF && std::ferror(file)) {
     std::fclose(file);
     file = nullptr;
   }
+  if (file) std::rewind(file);
   if (!file) ConERR("\nCan't open file: \"%s\"\n\a", name);
   return file;
 }
@@ -65,6 +63,25 @@ void FillIMAGE(uint8_t* buffer, uint32_t size, FILE* file) {
 
 }  // namespace
 
+int LoadIMAGES(const char* monitor, const char* disk) {
+  FILE* monitor_file = OpenIMAGE(monitor);
+  if (!monitor_file) return -1;
+  FILE* disk_file = OpenIMAGE(disk);
+  if (!disk_file) {
+    std::fclose(monitor_file);
+    return -1;
+  }
+  if (AllocMEMORY() != 0) {
+    ConERR("\nNot enough memory to allocate buffer\n\a");
+    std::fclose(monitor_file);
+    std::fclose(disk_file);
+    return -1;
+  }
+  FillIMAGE(BufROM, ROM_SIZE, monitor_file);
+  FillIMAGE(BufDISK, DISK_SIZE, disk_file);
+  return 0;
+}
+
 int ZavikMAIN(int argc, char** argv) {
   const char* monitor = "monitor2.rom";
   const char* disk = "rom_disk.rom";
@@ -73,21 +90,7 @@ int ZavikMAIN(int argc, char** argv) {
     return 0;
   }
 
-  FILE* monitor_file = OpenIMAGE(monitor);
-  if (!monitor_file) return 1;
-  FILE* disk_file = OpenIMAGE(disk);
-  if (!disk_file) {
-    std::fclose(monitor_file);
-    return 1;
-  }
-  if (AllocMEMORY() != 0) {
-    ConERR("\nNot enough memory to allocate buffer\n\a");
-    std::fclose(monitor_file);
-    std::fclose(disk_file);
-    return 1;
-  }
-  FillIMAGE(BufROM, ROM_SIZE, monitor_file);
-  FillIMAGE(BufDISK, DISK_SIZE, disk_file);
+  if (LoadIMAGES(monitor, disk) != 0) return 1;
   BufPAGE1[0] = 0xFF;
 
   SetVideoMode(MODE_GRAPHICS);

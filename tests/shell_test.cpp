@@ -100,13 +100,14 @@ TEST_F(ShellTest, CannotOpenMessagesAndOrder) {
 }
 
 TEST_F(ShellTest, UnreadableImageIsReportedAsUnopenable) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   Write("a.rom", 10);
   Write("locked.rom", 10);
   fs::permissions(dir / "locked.rom", fs::perms::none);
-  const RunRESULT run = RunEMU(dir, {"/m:a.rom", "/d:locked.rom"});
+  // Root opens any file, but a process's own memory at address 0 opens and cannot be read.
+  const std::string locked = ::geteuid() == 0 ? "/proc/self/mem" : "locked.rom";
+  const RunRESULT run = RunEMU(dir, {"/m:a.rom", "/d:" + locked});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "\nCan't open file: \"locked.rom\"\n\a");
+  EXPECT_EQ(run.err, "\nCan't open file: \"" + locked + "\"\n\a");
 }
 
 TEST_F(ShellTest, StartsAndEndsWithTheScript) {
