@@ -1,0 +1,299 @@
+// The address decoders behind GetBYTE and PutBYTE, the buffers they reach,
+// and the loading of the two firmware images into them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "memory/memory.h"
+#include "shell/shell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Source { PAGE0, PAGE1, PAGE2, PAGE3, UCRAM, ROM, DISK, NONE };
+
+struct BufferREF {
+  uint8_t** buffer;
+  uint32_t size;
+};
+
+BufferREF Buffer(Source s) {
+  switch (s) {
+    case Source::PAGE0: return {&BufPAGE0, RAM_PAGE_SIZE};
+    case Source::PAGE1: return {&BufPAGE1, RAM_PAGE_SIZE};
+    case Source::PAGE2: return {&BufPAGE2, RAM_PAGE_SIZE};
+    case Source::PAGE3: return {&BufPAGE3, RAM_PAGE_SIZE};
+    case Source::UCRAM: return {&BufUCRAM, UCRAM_SIZE};
+    case Source::ROM: return {&BufROM, ROM_SIZE};
+    case Source::DISK: return {&BufDISK, DISK_SIZE};
+    case Source::NONE: break;
+  }
+  return {nullptr, 0};
+}
+
+constexpr Source ALL_BUFFERS[] = {Source::PAGE0, Source::PAGE1, Source::PAGE2, Source::PAGE3,
+                                  Source::UCRAM, Source::ROM,   Source::DISK};
+
+// A different byte in every buffer at every index, none of them 00h.
+uint8_t Mark(Source s, uint32_t i) {
+  const uint8_t v = static_cast<uint8_t>((i ^ (i >> 8)) + static_cast<uint32_t>(s) * 0x25 + 1);
+  return v ? v : 0x80;
+}
+
+uint8_t Read(uint16_t a) {
+  reg_PC = a;
+  GetBYTE();
+  return LastByte;
+}
+
+void Write(uint16_t a, uint8_t value) {
+  reg_PC = a;
+  LastByte = value;
+  PutBYTE();
+}
+
+struct MemorySNAPSHOT {
+  std::vector<uint8_t> bytes[std::size(ALL_BUFFERS)];
+  uint8_t mode, page, screen, kbd_a, kbd_cfg, disk_b, disk_c, disk_cfg;
+};
+
+MemorySNAPSHOT Snapshot() {
+  MemorySNAPSHOT snap;
+  for (size_t k = 0; k < std::size(ALL_BUFFERS); ++k) {
+    const BufferREF ref = Buffer(ALL_BUFFERS[k]);
+    snap.bytes[k].assign(*ref.buffer, *ref.buffer + ref.size);
+  }
+  snap.mode = ModeSCR, snap.page = LastPAGE, snap.screen = ScrPAGE;
+  snap.kbd_a = portF4_A, snap.kbd_cfg = portF4_CFG;
+  snap.disk_b = portF5_B, snap.disk_c = portF5_C, snap.disk_cfg = portF5_CFG;
+  return snap;
+}
+
+class BusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(AllocMEMORY(), 0);
+    for (Source s : ALL_BUFFERS) {
+      const BufferREF ref = Buffer(s);
+      for (uint32_t i = 0; i < ref.size; ++i) (*ref.buffer)[i] = Mark(s, i);
+    }
+  }
+  void TearDown() override { FreeMEMORY(); }
+};
+
+}  // namespace
+
+TEST_F(BusTest, ReadDecoder) {
+  struct Case {
+    uint16_t addr;
+    uint8_t page;
+    Source from;  // NONE: reads 00h
+    uint32_t index;
+    uint16_t next_pc;
+  };
+  const Case cases[] = {
+      {0x0000, 0, Source::PAGE0, 0x0000, 0x0001},
+      {0x1234, 1, Source::PAGE1, 0x1234, 0x1235},
+      {0xC000, 2, Source::PAGE2, 0xC000, 0xC001},
+      {0xEFFF, 3, Source::PAGE3, 0xEFFF, 0xF000},
+      {0x4567, 4, Source::PAGE0, 0x4567, 0x4568},  // a page number above 3 sees page 0
+      {0xEFFF, 0xFF, Source::PAGE0, 0xEFFF, 0xF000},
+      {0xF000, 0, Source::UCRAM, 0x0000, 0xF001},
+      {0xF123, 3, Source::UCRAM, 0x0123, 0xF124},
+      {0xF3FF, 2, Source::UCRAM, 0x03FF, 0xF400},
+      {0xF600, 0, Source::NONE, 0, 0xF601},
+      {0xF6A5, 1, Source::NONE, 0, 0xF6A6},
+      {0xF7FF, 3, Source::NONE, 0, 0xF800},
+      {0xF800, 0, Source::ROM, 0x0000, 0xF801},
+      {0xF8FF, 1, Source::ROM, 0x00FF, 0xF900},
+      {0xF900, 2, Source::ROM, 0x0100, 0xF901},
+      {0xFA00, 3, Source::ROM, 0x0200, 0xFA01},
+      {0xFB00, 0, Source::ROM, 0x0300, 0xFB01},
+      {0xFFFF, 0, Source::ROM, 0x07FF, 0x0000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << "read " << c.addr << " page " << int(c.page));
+    LastPAGE = c.page;
+    const uint8_t expected = c.from == Source::NONE ? 0x00 : (*Buffer(c.from).buffer)[c.index];
+    EXPECT_EQ(Read(c.addr), expected);
+    EXPECT_EQ(reg_PC, c.next_pc);
+  }
+}
+
+TEST_F(BusTest, WriteDecoderChangesExactlyOneByteOrNothing) {
+  struct Case {
+    uint16_t addr;
+    uint8_t page;
+    Source to;  // NONE: no buffer, register or latch changes
+    uint32_t index;
+    uint16_t next_pc;
+  };
+  const Case cases[] = {
+      {0x0000, 0, Source::PAGE0, 0x0000, 0x0001},
+      {0x1234, 2, Source::PAGE2, 0x1234, 0x1235},
+      {0xC000, 1, Source::PAGE1, 0xC000, 0xC001},
+      {0xEFFF, 3, Source::PAGE3, 0xEFFF, 0xF000},
+      {0x2222, 7, Source::PAGE0, 0x2222, 0x2223},  // a page number above 3 stores into page 0
+      {0xF000, 1, Source::UCRAM, 0x0000, 0xF001},
+      {0xF3FF, 3, Source::UCRAM, 0x03FF, 0xF400},
+      {0xF600, 0, Source::NONE, 0, 0xF601},
+      {0xF7FF, 2, Source::NONE, 0, 0xF800},
+      {0xFB00, 0, Source::NONE, 0, 0xFB01},
+      {0xFC80, 1, Source::NONE, 0, 0xFC81},
+      {0xFFFF, 0, Source::NONE, 0, 0x0000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << "write " << c.addr << " page " << int(c.page));
+    LastPAGE = c.page;
+    MemorySNAPSHOT expected = Snapshot();
+    if (c.to != Source::NONE) {
+      const size_t k = static_cast<size_t>(c.to);
+      ASSERT_NE(expected.bytes[k][c.index], 0x5A);
+      expected.bytes[k][c.index] = 0x5A;
+    }
+    Write(c.addr, 0x5A);
+    EXPECT_EQ(reg_PC, c.next_pc);
+    const MemorySNAPSHOT after = Snapshot();
+    for (size_t k = 0; k < std::size(ALL_BUFFERS); ++k)
+      EXPECT_TRUE(after.bytes[k] == expected.bytes[k]) << "buffer " << k;
+    EXPECT_EQ(after.mode, expected.mode);
+    EXPECT_EQ(after.page, expected.page);
+    EXPECT_EQ(after.screen, expected.screen);
+    EXPECT_EQ(after.kbd_a, expected.kbd_a);
+    EXPECT_EQ(after.kbd_cfg, expected.kbd_cfg);
+    EXPECT_EQ(after.disk_b, expected.disk_b);
+    EXPECT_EQ(after.disk_c, expected.disk_c);
+    EXPECT_EQ(after.disk_cfg, expected.disk_cfg);
+  }
+}
+
+TEST_F(BusTest, EmptyBlockAboveTheInterfacesReadsZeroAndIgnoresWrites) {
+  const MemorySNAPSHOT before = Snapshot();
+  for (uint32_t a = 0xF600; a < 0xF800; ++a) Write(static_cast<uint16_t>(a), 0xC3);
+  for (uint32_t a = 0xF600; a < 0xF800; ++a) ASSERT_EQ(Read(static_cast<uint16_t>(a)), 0x00) << a;
+  const MemorySNAPSHOT after = Snapshot();
+  for (size_t k = 0; k < std::size(ALL_BUFFERS); ++k) EXPECT_TRUE(after.bytes[k] == before.bytes[k]);
+}
+
+TEST_F(BusTest, CommonRamIsTheSameInEveryPageAndPagedRamIsNot) {
+  LastPAGE = 0;
+  Write(0xF123, 0x42);
+  Write(0x1234, 0x99);
+  LastPAGE = 2;
+  Write(0x1234, 0x24);
+  LastPAGE = 3;
+  EXPECT_EQ(Read(0xF123), 0x42);
+  EXPECT_EQ(Read(0x1234), Mark(Source::PAGE3, 0x1234));
+  LastPAGE = 0;
+  EXPECT_EQ(Read(0x1234), 0x99);
+  LastPAGE = 2;
+  EXPECT_EQ(Read(0x1234), 0x24);
+}
+
+TEST_F(BusTest, RomReadsBackOverTheSystemRegisters) {
+  for (uint16_t a : {0xF800, 0xF8FF, 0xF900, 0xF9A5, 0xFA00, 0xFAFF}) {
+    Write(a, 0x03);
+    EXPECT_EQ(Read(a), BufROM[a - 0xF800]) << std::hex << a;
+  }
+}
+
+// A 16-bit access is two bus cycles, the post-increment giving the second address.
+TEST_F(BusTest, WordsStraddleTheRegionBoundaries) {
+  LastPAGE = 1;
+  reg_PC = 0xEFFF;
+  LastByte = 0x34;
+  PutBYTE();
+  LastByte = 0x12;
+  PutBYTE();
+  EXPECT_EQ(BufPAGE1[0xEFFF], 0x34);
+  EXPECT_EQ(BufUCRAM[0], 0x12);
+
+  LastPAGE = 2;
+  reg_PC = 0xFFFF;
+  GetBYTE();
+  const uint8_t low = LastByte;
+  GetBYTE();
+  EXPECT_EQ(low, BufROM[ROM_SIZE - 1]);
+  EXPECT_EQ(LastByte, BufPAGE2[0]);
+  EXPECT_EQ(reg_PC, 0x0001);
+}
+
+TEST(MemoryAlloc, BuffersExistClearedAndSeparate) {
+  ASSERT_EQ(AllocMEMORY(), 0);
+  for (Source s : ALL_BUFFERS) ASSERT_NE(*Buffer(s).buffer, nullptr);
+  // No two buffers overlap: each keeps its own mark in every byte.
+  for (Source s : ALL_BUFFERS) {
+    const BufferREF ref = Buffer(s);
+    std::memset(*ref.buffer, static_cast<int>(s) + 1, ref.size);
+  }
+  for (Source s : ALL_BUFFERS) {
+    const BufferREF ref = Buffer(s);
+    for (uint32_t i = 0; i < ref.size; ++i)
+      ASSERT_EQ((*ref.buffer)[i], static_cast<int>(s) + 1) << static_cast<int>(s) << " at " << i;
+  }
+  FreeMEMORY();
+  for (Source s : ALL_BUFFERS) EXPECT_EQ(*Buffer(s).buffer, nullptr);
+
+  // A second allocation clears the RAM again, seen through the bus in every page.
+  ASSERT_EQ(AllocMEMORY(), 0);
+  for (uint8_t page = 0; page < 4; ++page) {
+    LastPAGE = page;
+    for (uint32_t a = 0; a < 0xF400; ++a) ASSERT_EQ(Read(static_cast<uint16_t>(a)), 0x00) << a;
+  }
+  FreeMEMORY();
+}
+
+namespace {
+
+class ImageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("zavimage-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    FreeMEMORY();
+    fs::remove_all(dir);
+  }
+  // A file whose bytes are never FFh, so padding cannot pass for content.
+  std::string File(const std::string& name, size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(Content(i));
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+    return (dir / name).string();
+  }
+  static uint8_t Content(size_t i) { return static_cast<uint8_t>((i * 7 + 1) % 251); }
+  fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(ImageTest, ShortFilesArePaddedWithFFAndLongOnesCut) {
+  struct Case {
+    size_t monitor, disk;
+  };
+  const Case cases[] = {{100, 0}, {0, 1}, {2047, 65535}, {2048, 65536}, {3000, 70000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "monitor " << c.monitor << ", disk " << c.disk);
+    const std::string monitor = File("m.rom", c.monitor), disk = File("d.rom", c.disk);
+    ASSERT_EQ(LoadIMAGES(monitor.c_str(), disk.c_str()), 0);
+    for (size_t i = 0; i < ROM_SIZE; ++i)
+      ASSERT_EQ(BufROM[i], i < c.monitor ? Content(i) : 0xFF) << "ROM " << i;
+    for (size_t i = 0; i < DISK_SIZE; ++i)
+      ASSERT_EQ(BufDISK[i], i < c.disk ? Content(i) : 0xFF) << "disk " << i;
+    FreeMEMORY();
+  }
+}
+
+TEST_F(ImageTest, NothingIsAllocatedWhenAnImageCannotBeOpened) {
+  const std::string monitor = File("m.rom", 10);
+  EXPECT_EQ(LoadIMAGES(monitor.c_str(), (dir / "missing.rom").string().c_str()), -1);
+  EXPECT_EQ(BufROM, nullptr);
+  EXPECT_EQ(BufPAGE0, nullptr);
+}
