@@ -1,5 +1,7 @@
 // The host models the machine and console rely on: the PC keyboard, the
 // text screen with its line input, and the scripted back end.
+#include "tests/support.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -131,20 +133,14 @@ TEST(TextScreen, LineInputEchoesOnTheScreen) {
 
 namespace {
 
-class ScriptTest : public ::testing::Test {
+class ScriptTest : public TempDirTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("zavscript-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
   std::string Load(const std::string& text) {
-    std::ofstream(dir / "s.txt") << text;
+    WriteFILE("s.txt", text);
     HeadlessSTART(ScriptEND::QUIT);
     std::string error;
     return ScriptLOAD((dir / "s.txt").string(), error) ? "" : error;
   }
-  fs::path dir;
 };
 
 }  // namespace

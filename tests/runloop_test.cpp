@@ -1,5 +1,7 @@
 // The interpreter's frame (fetch, poll, register moves) and the shell's run
 // loop between emulation and the console.
+#include "tests/support.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -125,28 +127,21 @@ TEST_F(LoopTest, KeysTypedWhileRunningAreDiscardedAtThePoll) {
 
 namespace {
 
-class ShellRunTest : public ::testing::Test {
+class ShellRunTest : public TempDirTest {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("zavrun-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    TempDirTest::SetUp();
     // A monitor that spins in JMP F800h; an empty ROM disk.
-    std::ofstream(dir / "loop.rom", std::ios::binary) << std::string("\xC3\x00\xF8", 3);
-    std::ofstream(dir / "empty.rom", std::ios::binary);
+    WriteFILE("loop.rom", "\xC3\x00\xF8");
+    WriteFILE("empty.rom", "");
     HeadlessSTART(ScriptEND::FAIL);
   }
-  void TearDown() override { fs::remove_all(dir); }
   int Run(std::vector<std::string> args) {
     std::vector<char*> argv{const_cast<char*>("zavemu")};
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     return ZavikMAIN(static_cast<int>(argv.size()) - 1, argv.data());
   }
-  std::string Dump(const char* name) {
-    std::ifstream in(dir / name);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  fs::path dir;
 };
 
 }  // namespace
@@ -165,8 +160,8 @@ TEST_F(ShellRunTest, BannerOnTheFrameThenConsoleAfterF10IsReleased) {
   ScriptKEY(SCAN_ESC);
   EXPECT_EQ(Run({"/m:" + rom, "/d:" + disk}), 0);
 
-  EXPECT_EQ(Dump("held.txt"), std::string(25, '\n'));
-  EXPECT_NE(Dump("menu.txt").find("*** Zavik-128.2 main menu ***"), std::string::npos);
+  EXPECT_EQ(ReadFILE("held.txt"), std::string(25, '\n'));
+  EXPECT_NE(ReadFILE("menu.txt").find("*** Zavik-128.2 main menu ***"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "banner.png"));
   EXPECT_EQ(BufPAGE0, nullptr);  // released at the normal end
 }

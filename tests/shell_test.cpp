@@ -1,4 +1,6 @@
 // The command line and start-up, through the real binary.
+#include "tests/support.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -44,17 +46,9 @@ const char* const HelpPAGE =
     "\tz - Z80 instructions support\n\n"
     "filename - RAM copy (filename.ram)\n";
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public TempDirTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("zavshell-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  void Write(const std::string& name, size_t size, uint8_t fill = 0x00) {
-    std::ofstream(dir / name, std::ios::binary) << std::string(size, static_cast<char>(fill));
-  }
-  fs::path dir;
+  void Write(const std::string& name, size_t size) const { WriteFILE(name, std::string(size, '\0')); }
 };
 
 }  // namespace
