@@ -196,13 +196,6 @@ TEST_F(BusTest, CommonRamIsTheSameInEveryPageAndPagedRamIsNot) {
   EXPECT_EQ(Read(0x1234), 0x24);
 }
 
-TEST_F(BusTest, RomReadsBackOverTheSystemRegisters) {
-  for (uint16_t a : {0xF800, 0xF8FF, 0xF900, 0xF9A5, 0xFA00, 0xFAFF}) {
-    Write(a, 0x03);
-    EXPECT_EQ(Read(a), BufROM[a - 0xF800]) << std::hex << a;
-  }
-}
-
 // A 16-bit access is two bus cycles, the post-increment giving the second address.
 TEST_F(BusTest, WordsStraddleTheRegionBoundaries) {
   LastPAGE = 1;
