@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/snapshot.h"
+
 enum class ScriptEND {
   QUIT,  // the script's end closes the machine, as closing the window would
   FAIL,  // waiting for input after the end is a test failure
@@ -27,5 +29,4 @@ uint64_t VirtualMS();
 unsigned ToneHZ();      // the speaker's current frequency, 0 when silent
 unsigned BellCOUNT();   // bells rung so far
 
-bool WriteDisplayPNG(const std::string& path);  // what the screen shows now
 bool WriteTextDUMP(const std::string& path);    // the 25 text rows

@@ -1,6 +1,277 @@
-// Placeholder until the window back end lands: runs without a window.
-#include "platform/headless/headless.h"
+// The desktop back end. Host events are folded into the keyboard model at
+// the CPU's poll, at most once a millisecond, and the display is presented
+// from there at most 60 times a second, so the emulated CPU runs flat out
+// in between. The window opens at the first display switch: the help page
+// and start-up failures go to the terminal without one.
 #include "platform/sdl/sdl.h"
 
-void SdlSTART(const SdlOPTIONS&) { HeadlessSTART(ScriptEND::QUIT); }
-void SdlSTOP() {}
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/keyboard.h"
+#include "platform/platform.h"
+#include "platform/render.h"
+#include "platform/sdl/audio.h"
+#include "platform/sdl/keymap.h"
+#include "platform/snapshot.h"
+
+namespace {
+
+// A VGA monitor showed 640x400 and 320x200 alike on a 4:3 tube; this is
+// that picture at scale 1.
+constexpr int BASE_W = 640, BASE_H = 480;
+constexpr uint64_t FRAMES_PER_SECOND = 60;
+// A VGA card turns the cursor on or off every 16 of its 70 frames a second.
+constexpr uint64_t BLINK_MS = 16 * 1000 / 70;
+
+struct TexturePLACE {
+  SDL_Texture* texture = nullptr;
+  int w = 0, h = 0;
+};
+
+SdlOPTIONS Options;
+SDL_Window* Window = nullptr;
+SDL_Renderer* Renderer = nullptr;
+TexturePLACE Picture;  // the display at its own size
+TexturePLACE Sharp;    // the display enlarged by whole pixels
+RgbIMAGE Image, Shown;
+bool Stale = true;     // the window must be drawn again even if the display is unchanged
+uint64_t LastPOLL = 0, LastFRAME = 0;
+
+[[noreturn]] void CannotOPEN(const char* what) {
+  std::fprintf(stderr, "zavemu: cannot open %s: %s\n(zavemu --headless runs without a window)\n", what,
+               SDL_GetError());
+  std::exit(1);
+}
+
+int WindowSCALE() {
+  if (Options.scale > 0) return Options.scale;
+  SDL_Rect desktop;
+  if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) return 1;
+  return std::max(1, std::min(desktop.w / BASE_W, desktop.h / BASE_H));
+}
+
+void OpenWINDOW() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) CannotOPEN("the display");
+  const int scale = WindowSCALE();
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (Options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  Window = SDL_CreateWindow("Zavik-128", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, BASE_W * scale,
+                            BASE_H * scale, flags);
+  if (!Window) CannotOPEN("a window");
+  // No vsync: presenting must never hold the emulated CPU up.
+  Renderer = SDL_CreateRenderer(Window, -1, 0);
+  if (!Renderer) CannotOPEN("a renderer");
+  SDL_SetWindowMinimumSize(Window, BASE_W / 2, BASE_H / 2);
+  // Characters come from the keyboard model's US layout, not from the host's input method.
+  SDL_StopTextInput();
+  KbdSETSHIFT(ShiftBITS(SDL_GetModState()));
+  AudioOPEN();
+}
+
+bool FitTEXTURE(TexturePLACE& place, int w, int h, int access, SDL_ScaleMode scaling) {
+  if (place.texture && place.w == w && place.h == h) return true;
+  if (place.texture) SDL_DestroyTexture(place.texture);
+  place.texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB888, access, w, h);
+  place.w = w;
+  place.h = h;
+  if (place.texture) SDL_SetTextureScaleMode(place.texture, scaling);
+  return place.texture != nullptr;
+}
+
+// The largest 4:3 rectangle in the middle of the window; the rest stays black.
+SDL_Rect PictureRECT() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(Renderer, &w, &h);
+  const int fit_w = std::min(w, h * 4 / 3), fit_h = fit_w * 3 / 4;
+  return {(w - fit_w) / 2, (h - fit_h) / 2, fit_w, fit_h};
+}
+
+int WholeTIMES(int to, int from) { return std::max(1, (to + from - 1) / from); }
+
+// The display is first enlarged by whole pixels to at least the picture's
+// size, then smoothed down to it: the 5:6 stretch of 640x400 to 4:3 gives
+// every font row the same height and keeps the edges sharp.
+void DrawPICTURE() {
+  const SDL_Rect rect = PictureRECT();
+  const int sharp_w = Picture.w * WholeTIMES(rect.w, Picture.w);
+  const int sharp_h = Picture.h * WholeTIMES(rect.h, Picture.h);
+  const bool sharp = FitTEXTURE(Sharp, sharp_w, sharp_h, SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear) &&
+                     SDL_SetRenderTarget(Renderer, Sharp.texture) == 0;
+  if (sharp) {
+    SDL_RenderCopy(Renderer, Picture.texture, nullptr, nullptr);
+    SDL_SetRenderTarget(Renderer, nullptr);
+  }
+  SDL_SetRenderDrawColor(Renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
+  SDL_RenderClear(Renderer);
+  SDL_RenderCopy(Renderer, sharp ? Sharp.texture : Picture.texture, nullptr, &rect);
+  SDL_RenderPresent(Renderer);
+}
+
+bool CursorON() { return DisplayMODE() == MODE_TEXT && SDL_GetTicks64() / BLINK_MS % 2 == 0; }
+
+// Draws only when the display or the window changed, so an idle console costs nothing.
+void ShowDISPLAY() {
+  if (!Window) return;
+  RenderDISPLAY(Image, CursorON());
+  if (!Stale && Image.width == Shown.width && Image.pixels == Shown.pixels) return;
+  if (!FitTEXTURE(Picture, Image.width, Image.height, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest))
+    return;
+  SDL_UpdateTexture(Picture.texture, nullptr, Image.pixels.data(), Image.width * int(sizeof(uint32_t)));
+  DrawPICTURE();
+  std::swap(Image, Shown);
+  Stale = false;
+}
+
+std::string ShotNAME() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "zavemu-%Y%m%d-%H%M%S", &local);
+  std::string name = std::string(stamp) + ".png";
+  for (int n = 2; std::filesystem::exists(name); ++n) name = std::string(stamp) + "-" + std::to_string(n) + ".png";
+  return name;
+}
+
+void SaveSCREENSHOT() {
+  const std::string name = ShotNAME();
+  if (WriteDisplayPNG(name)) std::fprintf(stderr, "zavemu: screenshot saved as %s\n", name.c_str());
+  else std::fprintf(stderr, "zavemu: cannot write the screenshot %s\n", name.c_str());
+}
+
+void ToggleFULLSCREEN() {
+  const bool full = (SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  Stale = true;
+}
+
+// F11 and F12 belong to the host; the machine sees neither their press nor their release.
+bool HotKEY(const SDL_KeyboardEvent& key) {
+  const SDL_Scancode code = key.keysym.scancode;
+  if (code != SDL_SCANCODE_F11 && code != SDL_SCANCODE_F12) return false;
+  if (key.type == SDL_KEYDOWN && !key.repeat) {
+    if (code == SDL_SCANCODE_F11) ToggleFULLSCREEN();
+    else SaveSCREENSHOT();
+  }
+  return true;
+}
+
+// The event carries the modifiers as they were at this key, even when
+// several events arrive in one batch.
+void FoldKEY(const SDL_KeyboardEvent& key) {
+  if (HotKEY(key)) return;
+  const uint8_t scan = Set1SCAN(key.keysym.scancode);
+  if (scan == 0) return;
+  KbdSETSHIFT(ShiftBITS(key.keysym.mod));
+  const bool down = key.type == SDL_KEYDOWN;
+  if (scan & SCAN_BREAK) {
+    if (down) KeyUP(scan);
+  } else if (down) {
+    KeyDOWN(scan);
+  } else {
+    KeyUP(scan);
+  }
+}
+
+void FoldEVENT(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT: RequestQUIT(); break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: FoldKEY(event.key); break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) KbdSETSHIFT(ShiftBITS(SDL_GetModState()));
+      Stale = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET: Stale = true; break;
+    default: break;
+  }
+}
+
+void FoldPENDING() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) FoldEVENT(event);
+}
+
+// Until the next change of the cursor's blink, the only change of an idle display.
+uint32_t MsToBLINK() { return static_cast<uint32_t>(BLINK_MS - SDL_GetTicks64() % BLINK_MS); }
+
+void Pump() {
+  if (!Window) return;
+  const uint64_t now = SDL_GetTicks64();
+  if (now == LastPOLL) return;
+  LastPOLL = now;
+  FoldPENDING();
+  const uint64_t frame = now * FRAMES_PER_SECOND / 1000;
+  if (frame != LastFRAME) {
+    LastFRAME = frame;
+    ShowDISPLAY();
+  }
+}
+
+// Waits at most until ms have passed, presenting the display meanwhile; true if an event came.
+bool WaitFOR(uint32_t ms) {
+  ShowDISPLAY();
+  SDL_Event event;
+  if (!SDL_WaitEventTimeout(&event, static_cast<int>(std::min(ms, MsToBLINK())))) return false;
+  FoldEVENT(event);
+  FoldPENDING();
+  ShowDISPLAY();
+  return true;
+}
+
+// Without a window no key can ever come: a key wait ends the machine.
+void Wait() {
+  if (!Window) {
+    RequestQUIT();
+    return;
+  }
+  while (!WaitFOR(static_cast<uint32_t>(BLINK_MS))) continue;
+}
+
+void Sleep(unsigned ms) {
+  if (!Window) {
+    SDL_Delay(ms);
+    return;
+  }
+  const uint64_t until = SDL_GetTicks64() + ms;
+  for (uint64_t now = SDL_GetTicks64(); now < until && !HostQUIT(); now = SDL_GetTicks64())
+    WaitFOR(static_cast<uint32_t>(until - now));
+}
+
+void Mode(int) {
+  if (!Window) OpenWINDOW();
+  Stale = true;
+  ShowDISPLAY();
+}
+
+void DropTEXTURE(TexturePLACE& place) {
+  if (place.texture) SDL_DestroyTexture(place.texture);
+  place = {};
+}
+
+}  // namespace
+
+void SdlSTART(const SdlOPTIONS& options) {
+  Options = options;
+  KbdRESET();
+  UseBACKEND({Pump, Wait, ShowDISPLAY, AudioTONE, AudioBELL, Sleep, Mode});
+}
+
+void SdlSTOP() {
+  AudioCLOSE();
+  DropTEXTURE(Sharp);
+  DropTEXTURE(Picture);
+  if (Renderer) SDL_DestroyRenderer(Renderer);
+  if (Window) SDL_DestroyWindow(Window);
+  Renderer = nullptr;
+  Window = nullptr;
+  SDL_Quit();
+}
