@@ -1,18 +1,14 @@
 // The address decoders behind GetBYTE and PutBYTE, the buffers they reach,
 // and the loading of the two firmware images into them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "memory/memory.h"
 #include "shell/shell.h"
-
-namespace fs = std::filesystem;
+#include "tests/support.h"
 
 namespace {
 
@@ -244,25 +240,20 @@ TEST(MemoryAlloc, BuffersExistClearedAndSeparate) {
 
 namespace {
 
-class ImageTest : public ::testing::Test {
+class ImageTest : public TempDirTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("zavimage-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-  }
   void TearDown() override {
     FreeMEMORY();
-    fs::remove_all(dir);
+    TempDirTest::TearDown();
   }
   // A file whose bytes are never FFh, so padding cannot pass for content.
-  std::string File(const std::string& name, size_t size) {
+  std::string File(const std::string& name, size_t size) const {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(Content(i));
-    std::ofstream(dir / name, std::ios::binary) << bytes;
+    WriteFILE(name, bytes);
     return (dir / name).string();
   }
   static uint8_t Content(size_t i) { return static_cast<uint8_t>((i * 7 + 1) % 251); }
-  fs::path dir;
 };
 
 }  // namespace
