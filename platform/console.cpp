@@ -45,10 +45,7 @@ void ReadLINE() {
   InputLINE.clear();
   InputPOS = 0;
   for (;;) {
-    if (HostQUIT()) {
-      InputLINE.assign(1, '\n');
-      return;
-    }
+    if (HostQUIT()) return;
     char c = char(bioskey() & 0xFF);
     if (c == '\r') {
       InputLINE += '\n';
@@ -68,8 +65,12 @@ void ReadLINE() {
   }
 }
 
+// EOF once the host has gone: no more input will come.
 int PeekCHAR() {
-  while (InputPOS >= InputLINE.size()) ReadLINE();
+  while (InputPOS >= InputLINE.size()) {
+    if (HostQUIT()) return EOF;
+    ReadLINE();
+  }
   return uint8_t(InputLINE[InputPOS]);
 }
 
