@@ -1,0 +1,314 @@
+// The file picker over real temporary directory trees, read from the text screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "platform/headless/headless.h"
+#include "platform/keyboard.h"
+#include "platform/platform.h"
+#include "platform/textscreen.h"
+#include "support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum : uint16_t {
+  KEY_ESC = 0x011B, KEY_ENTER = 0x1C0D, KEY_SPACE = 0x3920, KEY_UP = 0x4800, KEY_DOWN = 0x5000,
+  KEY_LEFT = 0x4B00, KEY_RIGHT = 0x4D00, KEY_HOME = 0x4700, KEY_END = 0x4F00,
+};
+
+uint16_t Letter(char c) {
+  uint8_t scan = 0;
+  bool shifted = false;
+  CharKEY(c, scan, shifted);
+  return uint16_t(scan << 8 | uint8_t(c));
+}
+
+class PickerTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    HeadlessSTART(ScriptEND::FAIL);
+    SetDisplayMODE(MODE_TEXT);
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    fs::current_path(fs::temp_directory_path());
+    TempDirTest::TearDown();
+  }
+  void MakeFILES(const fs::path& where, int count) const {
+    for (int i = 0; i < count; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "f%03d.zav", i);
+      std::ofstream(where / name) << "x";
+    }
+  }
+  fs::path dir_real() const { return fs::canonical(dir); }
+};
+
+void Queue(const std::vector<uint16_t>& keys) {
+  for (uint16_t key : keys) KeyQUEUE(key);
+}
+
+// What the picker should list in where: "..", the sub-directories and then
+// the .zav files, each in the order the directory search gives them.
+std::vector<std::string> SearchORDER(const fs::path& where) {
+  std::vector<std::string> dirs = {".."}, files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(where)) {
+    std::string name = entry.path().filename().string();
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    if (entry.is_directory())
+      dirs.push_back(name);
+    else if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".zav") == 0)
+      files.push_back(name);
+  }
+  dirs.insert(dirs.end(), files.begin(), files.end());
+  return dirs;
+}
+
+// The 12-character field of entry index as drawn, and its attribute.
+int EntryCOL(int index) { return 3 + 17 * (index / 20) + 2; }
+int EntryROW(int index) { return 3 + index % 20; }
+std::string ShownAT(int index) { return TextROW(EntryROW(index)).substr(EntryCOL(index) - 1, 12); }
+uint8_t AttrAT(int index) { return TextSCREEN[EntryROW(index) - 1][EntryCOL(index) - 1].attr; }
+
+std::string Field(std::string text) {
+  text.resize(12, ' ');
+  return text;
+}
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), ::toupper);
+  return text;
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), ::tolower);
+  return text;
+}
+
+}  // namespace
+
+TEST_F(PickerTest, ListsDirectoriesThenFilesFolded) {
+  for (const char* sub : {"GAMES", "OLD.ZAV", "Tools"}) fs::create_directory(dir / sub);
+  for (const char* file : {"DEMO.ZAV", "README.TXT", "lower.zav", "Mixed.Zav", "noext", "a.zav.txt"})
+    WriteFILE(file, "x");
+  const std::vector<std::string> order = SearchORDER(dir);
+  ASSERT_EQ(order.size(), 7u);  // .., three directories, three program files
+  Queue({KEY_ESC});
+  std::string name = "untouched";
+  EXPECT_EQ(GetFileNAME("ZAV", name), 27);
+  EXPECT_EQ(name, "untouched");
+
+  EXPECT_EQ(TextROW(1).substr(0, 20 + dir_real().string().size()),
+            "The directory of \"" + dir_real().string() + "\":");
+  EXPECT_EQ(TextROW(2), std::string(80, ' '));
+  for (int i = 0; i < 7; ++i) {
+    const bool is_dir = i < 4;
+    SCOPED_TRACE(order[size_t(i)]);
+    EXPECT_EQ(ShownAT(i), Field(is_dir ? Upper(order[size_t(i)]) : Lower(order[size_t(i)])));
+    EXPECT_EQ(AttrAT(i), ATTR_NORMAL);
+  }
+  EXPECT_EQ(ShownAT(0), "..          ");
+  EXPECT_EQ(ShownAT(7), std::string(12, ' '));  // nothing else, OLD.ZAV only once
+  EXPECT_EQ(TextATTR, ATTR_NORMAL);
+}
+
+TEST_F(PickerTest, ItemsHaveFixedPlacesAndOnlySixtyOneAreDrawn) {
+  struct Case {
+    int index, col, row;
+  };
+  const Case cases[] = {{0, 3, 3}, {19, 3, 22}, {20, 20, 3}, {45, 37, 8}, {59, 37, 22}, {60, 54, 3}};
+  for (const Case& c : cases) {
+    SetDisplayMODE(MODE_TEXT);
+    for (int highlight : {1, 0}) {
+      SCOPED_TRACE(c.index);
+      EXPECT_EQ(PrITEM(highlight, c.index, "abcdefghijkl"), 0);
+      const std::string row = TextROW(c.row);
+      EXPECT_EQ(row.substr(size_t(c.col - 1), 17), "  abcdefghijkl   ");
+      for (int col = c.col; col < c.col + 16; ++col)
+        EXPECT_EQ(TextSCREEN[c.row - 1][col - 1].attr, highlight ? ATTR_INVERSE : ATTR_NORMAL);
+      EXPECT_EQ(TextSCREEN[c.row - 1][c.col + 15].attr, ATTR_NORMAL);
+    }
+  }
+  SetDisplayMODE(MODE_TEXT);
+  for (int index : {61, 79, 300, -1}) {
+    EXPECT_EQ(PrITEM(1, index, "abcdefghijkl"), -1);
+    EXPECT_EQ(TextATTR, ATTR_NORMAL);
+  }
+  for (int row = 1; row <= TEXT_ROWS; ++row) EXPECT_EQ(TextROW(row), std::string(80, ' '));
+}
+
+TEST_F(PickerTest, CursorKeysMoveOverFortyFiveEntries) {
+  MakeFILES(dir, 44);  // with "..", 45 entries
+  const std::vector<std::string> order = SearchORDER(dir);
+  ASSERT_EQ(order.size(), 45u);
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;
+    int index;
+  };
+  const std::vector<uint16_t> to5(5, KEY_DOWN), to3(3, KEY_DOWN);
+  auto then = [](std::vector<uint16_t> keys, std::initializer_list<uint16_t> more) {
+    keys.insert(keys.end(), more);
+    return keys;
+  };
+  const Case cases[] = {
+      {"Right from 5", then(to5, {KEY_RIGHT}), 25},
+      {"Right from 25 back to 5", then(to5, {KEY_RIGHT, KEY_RIGHT}), 5},
+      {"Left from 5", then(to5, {KEY_LEFT}), 25},
+      {"Left from 3", then(to3, {KEY_LEFT}), 43},
+      {"Left from 43", then(to3, {KEY_LEFT, KEY_LEFT}), 23},
+      {"Up from 0 to the last", {KEY_UP}, 44},
+      {"Down from the last to 0", {KEY_UP, KEY_DOWN, KEY_DOWN}, 1},
+      {"End", {KEY_END}, 44},
+      {"Right from 44", {KEY_END, KEY_RIGHT}, 4},
+      {"Home", {KEY_END, KEY_HOME, KEY_DOWN}, 1},
+      {"unlisted keys", {0x3B00, 0x0231, KEY_DOWN, 0x5300, 0x0F09}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Queue(c.keys);
+    KeyQUEUE(KEY_ENTER);
+    std::string name;
+    ASSERT_EQ(GetFileNAME("ZAV", name), 0);
+    EXPECT_EQ(name, order[size_t(c.index)]);
+    EXPECT_FALSE(KeyPENDING());
+  }
+}
+
+TEST_F(PickerTest, EndOnSeventyEntriesChoosesTheUndrawnLast) {
+  MakeFILES(dir, 69);
+  const std::vector<std::string> order = SearchORDER(dir);
+  ASSERT_EQ(order.size(), 70u);
+  Queue({KEY_END, KEY_ENTER});
+  std::string name;
+  ASSERT_EQ(GetFileNAME("ZAV", name), 0);
+  EXPECT_EQ(name, order[69]);
+  EXPECT_EQ(ShownAT(60), Field(order[60]));
+  for (int row = 4; row <= TEXT_ROWS; ++row) EXPECT_EQ(TextROW(row).substr(53), std::string(27, ' '));
+}
+
+TEST_F(PickerTest, NamesAreOpenedAsTheHostSpellsThem) {
+  struct Case {
+    const char* file;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"abcdefgh.zav", "abcdefgh.zav"},
+      {"UPPER.ZAV", "upper.zav   "},
+      {"Mixed.zAv", "mixed.zav   "},
+      {"a-long-program-name.zav", "a-long-prog~"},
+      {"with space.zav", "with space.~"},
+  };
+  int case_number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path sub = dir / std::to_string(++case_number);
+    fs::create_directory(sub);
+    fs::current_path(sub);
+    std::ofstream(sub / c.file) << "x";
+    Queue({KEY_DOWN, KEY_SPACE});
+    std::string name;
+    ASSERT_EQ(GetFileNAME("ZAV", name), 0);
+    EXPECT_EQ(name, c.file);
+    EXPECT_EQ(ShownAT(1), c.shown);
+    EXPECT_TRUE(fs::is_regular_file(name));
+  }
+}
+
+TEST_F(PickerTest, LetterKeysMoveToTheNextEntryWithThatLetter) {
+  for (const char* file : {"demo.zav", "disk.zav", "game.zav"}) WriteFILE(file, "x");
+  const std::vector<std::string> order = SearchORDER(dir);
+  std::vector<std::string> with_d;
+  for (const std::string& name : order)
+    if (name[0] == 'd') with_d.push_back(name);
+  ASSERT_EQ(with_d.size(), 2u);
+  struct Case {
+    std::vector<uint16_t> keys;
+    std::string name;
+  };
+  const Case cases[] = {
+      {{Letter('g')}, "game.zav"},
+      {{Letter('G')}, "game.zav"},
+      {{Letter('d')}, with_d[0]},
+      {{Letter('d'), Letter('D')}, with_d[1]},
+      {{Letter('d'), Letter('d'), Letter('d')}, with_d[0]},  // round the list
+      {{Letter('g'), Letter('x'), Letter('g')}, "game.zav"},  // no x: it stays; g finds itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Queue(c.keys);
+    KeyQUEUE(KEY_ENTER);
+    std::string name;
+    ASSERT_EQ(GetFileNAME("ZAV", name), 0);
+    EXPECT_EQ(name, c.name);
+  }
+}
+
+TEST_F(PickerTest, DirectoriesAreEnteredAndEscKeepsTheLastListed) {
+  fs::create_directories(dir / "GAMES" / "DEEP");
+  std::ofstream(dir / "GAMES" / "DEEP" / "x.zav") << "x";
+  // GAMES is entry 1; in it, DEEP is entry 1 again; in DEEP, Esc.
+  Queue({KEY_DOWN, KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ESC});
+  std::string name;
+  EXPECT_EQ(GetFileNAME("ZAV", name), 27);
+  EXPECT_EQ(fs::current_path(), dir_real() / "GAMES" / "DEEP");
+  EXPECT_EQ(ShownAT(1), "x.zav       ");
+  EXPECT_NE((TextROW(1) + TextROW(2)).find("/GAMES/DEEP\":"), std::string::npos);
+
+  // ".." lists the parent with the selection back on entry 0, so a second
+  // Enter goes up once more.
+  Queue({KEY_ENTER, KEY_ENTER, KEY_ESC});
+  EXPECT_EQ(GetFileNAME("ZAV", name), 27);
+  EXPECT_EQ(fs::current_path(), dir_real());
+  EXPECT_EQ(ShownAT(1), "GAMES       ");
+}
+
+TEST_F(PickerTest, EmptyDirectoryListsOnlyTheWayUp) {
+  fs::create_directory(dir / "EMPTY");
+  fs::current_path(dir / "EMPTY");
+  Queue({KEY_DOWN, KEY_UP, KEY_UP, KEY_END, KEY_LEFT, KEY_RIGHT, Letter('e'), KEY_ESC});
+  std::string name;
+  EXPECT_EQ(GetFileNAME("ZAV", name), 27);
+  EXPECT_EQ(ShownAT(0), "..          ");
+  for (int row = 4; row <= TEXT_ROWS; ++row) EXPECT_EQ(TextROW(row), std::string(80, ' '));
+  // Every move stayed on "..": Enter goes up, where EMPTY is listed.
+  Queue({KEY_DOWN, KEY_UP, KEY_END, KEY_ENTER, KEY_ESC});
+  EXPECT_EQ(GetFileNAME("ZAV", name), 27);
+  EXPECT_EQ(fs::current_path(), dir_real());
+  EXPECT_EQ(ShownAT(1), "EMPTY       ");
+}
+
+TEST_F(PickerTest, ThreeHundredFilesAreAllReachable) {
+  MakeFILES(dir, 300);
+  const std::vector<std::string> order = SearchORDER(dir);
+  ASSERT_EQ(order.size(), 301u);
+  struct Case {
+    std::vector<uint16_t> keys;
+    int index;
+  };
+  const Case cases[] = {
+      {{KEY_END}, 300},
+      {{KEY_LEFT}, 300},            // 0 + 20 * 15
+      {{KEY_DOWN, KEY_LEFT}, 281},  // 1 + 20 * 14
+      {{KEY_UP, KEY_UP}, 299},
+      {{KEY_END, KEY_RIGHT, KEY_DOWN}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    Queue(c.keys);
+    KeyQUEUE(KEY_ENTER);
+    std::string name;
+    ASSERT_EQ(GetFileNAME("ZAV", name), 0);
+    EXPECT_EQ(name, order[size_t(c.index)]);
+  }
+  for (int i = 0; i <= 60; ++i) EXPECT_EQ(ShownAT(i), Field(order[size_t(i)]));
+  for (int row = 4; row <= TEXT_ROWS; ++row) EXPECT_EQ(TextROW(row).substr(53), std::string(27, ' '));
+}
