@@ -1,0 +1,26 @@
+// IN and OUT have no I/O space of their own: the port number goes on both
+// halves of the address bus, so port n is the memory address n * 257, with
+// whatever the decoder puts there. EI and DI drive only the speaker, since
+// the machine has no interrupts.
+#pragma once
+
+#include "cpu/core.h"
+#include "platform/platform.h"
+
+enum : unsigned { EI_TONE_HZ = 20 };
+
+ZAV_INLINE uint16_t PortADDRESS(uint8_t n) { return static_cast<uint16_t>(n * 0x0101); }
+
+ZAV_INLINE void OpIN(CoreSTATE& k) {
+  const uint8_t n = FetchBYTE(k);
+  k.a = ReadBYTE(k, PortADDRESS(n));
+}
+
+ZAV_INLINE void OpOUT(CoreSTATE& k) {
+  const uint8_t n = FetchBYTE(k);
+  WriteBYTE(k, PortADDRESS(n), k.a);
+}
+
+// Asked of the platform every time, also when the tone already sounds.
+ZAV_INLINE void OpEI() { sound(EI_TONE_HZ); }
+ZAV_INLINE void OpDI() { nosound(); }

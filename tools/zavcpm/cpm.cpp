@@ -1,0 +1,80 @@
+// The CP/M side of the runner. BDOS calls are served between instructions:
+// when the program reaches 0005h the call is answered and the RET stored
+// there returns to the caller, as the real BDOS would.
+#include "tools/zavcpm/cpm.h"
+
+#include <cstring>
+
+#include "cpu/dispatch.h"
+
+namespace {
+
+enum : uint8_t { BDOS_CONOUT = 2, BDOS_PRINT = 9, OP_RET = 0xC9, END_OF_STRING = '$' };
+
+std::FILE* Console;
+uint64_t Executed;
+
+// The console reads memory as the processor does, through the bus.
+uint8_t PeekBYTE(uint16_t a) {
+  const uint16_t pc = reg_PC;
+  reg_PC = a;
+  GetBYTE();
+  reg_PC = pc;
+  return LastByte;
+}
+
+void PrintSTRING(uint16_t a) {
+  for (size_t n = 0; n < 0x10000; ++n, ++a) {
+    const uint8_t ch = PeekBYTE(a);
+    if (ch == END_OF_STRING) return;
+    std::fputc(ch, Console);
+  }
+}
+
+void AnswerBDOS() {
+  switch (reg_C) {
+    case BDOS_CONOUT: std::fputc(reg_E, Console); break;
+    case BDOS_PRINT: PrintSTRING(static_cast<uint16_t>(reg_D << 8 | reg_E)); break;
+    default: break;  // the test programs call nothing else
+  }
+}
+
+// Only the bottom of the address space needs a look.
+bool LowDUE(uint16_t pc, uint64_t) { return pc <= CPM_BDOS; }
+
+bool LowACT(uint64_t count) {
+  if (reg_PC == CPM_BOOT) {
+    Executed = count - 1;  // the boundary at 0000h begins no instruction
+    return true;
+  }
+  if (reg_PC == CPM_BDOS) AnswerBDOS();
+  return false;
+}
+
+}  // namespace
+
+bool CpmSTART(const std::vector<uint8_t>& program) {
+  FreeMEMORY();
+  if (AllocMEMORY() != 0) return false;
+  // Nothing is wired at the ROM addresses: they read as an erased EPROM.
+  std::memset(BufROM, 0xFF, ROM_SIZE);
+  std::memset(BufDISK, 0xFF, DISK_SIZE);
+  CPU_reset();
+  std::memcpy(BufPAGE0 + CPM_TPA, program.data(), program.size());
+  BufPAGE0[CPM_BDOS] = OP_RET;
+  BufPAGE0[CPM_BDOS + 1] = CPM_TOP & 0xFF;  // the word at 0006h: top of the program's RAM
+  BufPAGE0[CPM_BDOS + 2] = CPM_TOP >> 8;
+  // Entered as the CCP enters a program: with 0000h on the stack below the top.
+  reg_SP = CPM_TOP - 2;
+  BufPAGE0[reg_SP] = BufPAGE0[reg_SP + 1] = 0x00;
+  reg_PC = CPM_TPA;
+  return true;
+}
+
+uint64_t CpmRUN(std::FILE* console) {
+  Console = console;
+  Executed = 0;
+  RunCORE<LowDUE, LowACT>();
+  std::fflush(Console);
+  return Executed;
+}

@@ -1,0 +1,75 @@
+// zavcpm: runs a CP/M .COM program on the emulator's processor and bus.
+//   zavcpm [--stats] PROGRAM.COM
+// Console output goes to standard output; the exit status is 0 when the
+// program ends by jumping to 0000h. --stats reports the instructions executed
+// and the time taken on standard error.
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/zavcpm/cpm.h"
+
+namespace {
+
+enum { EXIT_RUN_FAILED = 1, EXIT_USAGE = 2 };
+
+int Usage(const char* complaint) {
+  std::fprintf(stderr, "zavcpm: %s\nusage: zavcpm [--stats] PROGRAM.COM\n", complaint);
+  return EXIT_USAGE;
+}
+
+bool ReadPROGRAM(const char* path, std::vector<uint8_t>& program) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  program.assign(std::istreambuf_iterator<char>(in), {});
+  return !in.bad();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool stats = false;
+  const char* path = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--stats") {
+      stats = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return Usage(("unknown option " + arg).c_str());
+    } else if (path) {
+      return Usage("more than one program given");
+    } else {
+      path = argv[i];
+    }
+  }
+  if (!path) return Usage("no program given");
+
+  std::vector<uint8_t> program;
+  if (!ReadPROGRAM(path, program)) {
+    std::fprintf(stderr, "zavcpm: cannot read %s: %s\n", path, std::strerror(errno));
+    return EXIT_RUN_FAILED;
+  }
+  if (program.size() > CPM_MAX_PROGRAM) {
+    std::fprintf(stderr, "zavcpm: %s is %zu bytes; at most %zu fit below %04Xh\n", path, program.size(),
+                 CPM_MAX_PROGRAM, unsigned{CPM_TOP});
+    return EXIT_RUN_FAILED;
+  }
+  if (!CpmSTART(program)) {
+    std::fprintf(stderr, "zavcpm: not enough memory for the machine\n");
+    return EXIT_RUN_FAILED;
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  const uint64_t executed = CpmRUN(stdout);
+  const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+  if (stats) {
+    std::fprintf(stderr, "instructions: %llu\nseconds: %.3f\n", static_cast<unsigned long long>(executed),
+                 taken.count());
+  }
+  return 0;
+}
