@@ -26,8 +26,10 @@ unsigned BellLEFT = 0;                   // samples still to ring
 
 SDL_AudioDeviceID Device = 0;
 
+// Rounded up, so that the edge due exactly at a sample is already taken there.
 uint32_t PhaseSTEP(unsigned hz, int rate) {
-  return static_cast<uint32_t>((static_cast<uint64_t>(hz) << 32) / static_cast<unsigned>(rate));
+  const uint64_t per = static_cast<unsigned>(rate);
+  return static_cast<uint32_t>(((static_cast<uint64_t>(hz) << 32) + per - 1) / per);
 }
 
 int Square(uint32_t phase) { return phase < 0x80000000u ? LEVEL : -LEVEL; }
