@@ -1,0 +1,4 @@
+; DJNZ exists only on the Z80: fails.
+        org 0
+loop:   djnz loop
+        end
