@@ -1,0 +1,274 @@
+// The program-file loader on real files, picked with the file picker.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "cpu/cpu.h"
+#include "platform/backend.h"
+#include "platform/headless/headless.h"
+#include "platform/keyboard.h"
+#include "platform/platform.h"
+#include "platform/textscreen.h"
+#include "support.h"
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+enum : uint16_t { KEY_ENTER = 0x1C0D, KEY_DOWN = 0x5000, KEY_F1 = 0x3B00, KEY_F5 = 0x3F00,
+                  KEY_SPACE = 0x3920, KEY_A = 0x1E61 };
+
+const std::string Signature = "Zavik-128 file\r\n";
+
+std::string Word(unsigned value) { return {char(value & 0xFF), char(value >> 8)}; }
+
+// A program file: signature, header, data.
+std::string ZavFILE(const std::string& name8, unsigned addr, unsigned length, uint8_t b28,
+                    uint8_t b29, const std::string& data) {
+  return Signature + name8 + Word(addr) + Word(length) + char(b28) + char(b29) + "\x00\x00"s + data;
+}
+
+std::string Trimmed(int row) {
+  std::string text = TextROW(row);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+int OpenFILES() {
+  return int(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+bool PageCLEAR(const uint8_t* page) {
+  return std::all_of(page, page + RAM_PAGE_SIZE, [](uint8_t b) { return b == 0; });
+}
+
+class LoaderTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    ASSERT_EQ(AllocMEMORY(), 0);
+    HeadlessSTART(ScriptEND::FAIL);
+    SetDisplayMODE(MODE_TEXT);
+  }
+  void TearDown() override {
+    fs::current_path(fs::temp_directory_path());
+    FreeMEMORY();
+    TempDirTest::TearDown();
+  }
+  // A directory holding only this file, made current: the file is entry 1.
+  void PlaceFILE(const std::string& name, const std::string& bytes) {
+    const fs::path sub = dir / std::to_string(++places);
+    fs::create_directory(sub);
+    fs::current_path(sub);
+    std::ofstream(sub / name, std::ios::binary) << bytes;
+  }
+  int places = 0;
+};
+
+// The file disappears after the picker has listed it and before it is opened:
+// the first key wait removes it and then picks it.
+fs::path Vanishing;
+int VanishWAITS = 0;
+void VanishAndPICK() {
+  if (VanishWAITS++ > 0) {
+    ADD_FAILURE() << "the loader waited for a key after the vanished file";
+    RequestQUIT();
+    return;
+  }
+  fs::remove(Vanishing);
+  KeyQUEUE(KEY_DOWN);
+  KeyQUEUE(KEY_ENTER);
+}
+
+}  // namespace
+
+TEST_F(LoaderTest, RefusedFilesLeaveMemoryAloneWithTheirMessage) {
+  const std::string good = ZavFILE("PROGRAM1", 0x0100, 4, 0, 0, "\x01\x02\x03\x04");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool vanish;
+    std::string out_tail, err;      // the standard streams
+    std::vector<std::string> rows;  // rows 23, 24 and 25 on the text screen
+  };
+  const std::string no_file = "No Zavik-128 file: \"x.zav\"\n\a";
+  const std::string header_error = "Header error in file: \"x.zav\"\n\a";
+  const std::string too_big = "Incorrect file BaseAddr or Long!\a";
+  const Case cases[] = {
+      {"vanished", good, true, "\n", "Cannot open file: \"x.zav\"\n\a",
+       {"", "Cannot open file: \"x.zav\"", ""}},
+      {"32 bytes", good.substr(0, 32), false, "\n", no_file, {"", "No Zavik-128 file: \"x.zav\"", ""}},
+      {"10 bytes", good.substr(0, 10), false, "\n", no_file, {"", "No Zavik-128 file: \"x.zav\"", ""}},
+      {"lone line feed", "Zavik-128 file\n" + good.substr(16), false, "\n", no_file,
+       {"", "No Zavik-128 file: \"x.zav\"", ""}},
+      {"case differs", "zavik-128 file\r\n" + good.substr(16), false, "\n", no_file,
+       {"", "No Zavik-128 file: \"x.zav\"", ""}},
+      {"name byte 1Fh", ZavFILE("AB\x1F" "CDEFG", 0x0100, 4, 0, 0, "abcd"), false, "Loading file: AB",
+       header_error, {"", "Loading file: ABHeader error in file: \"x.zav\"", ""}},
+      {"name byte 80h", ZavFILE("\x80" "BCDEFGH", 0x0100, 4, 0, 0, "abcd"), false, "Loading file: ",
+       header_error, {"", "Loading file: Header error in file: \"x.zav\"", ""}},
+      {"E000h + 1000h", ZavFILE("BIGBIG01", 0xE000, 0x1000, 0, 0, "abcd"), false,
+       "Loading file: BIGBIG01 E000h 4096/1000h  (0)\n\n" + too_big, "",
+       {"Loading file: BIGBIG01 E000h 4096/1000h  (0)", "", "Incorrect file BaseAddr or Long!"}},
+      {"8000h + 9000h", ZavFILE("BIGBIG02", 0x8000, 0x9000, 0x80, 0x01, "abcd"), false,
+       "Loading file: BIGBIG02 8000h 36864/9000h* (1)\n\n" + too_big, "",
+       {"Loading file: BIGBIG02 8000h 36864/9000h* (1)", "", "Incorrect file BaseAddr or Long!"}},
+      {"FFFFh + 1", ZavFILE("BIGBIG03", 0xFFFF, 1, 0, 0, "abcd"), false,
+       "Loading file: BIGBIG03 FFFFh 1/0001h  (0)\n\n" + too_big, "",
+       {"Loading file: BIGBIG03 FFFFh 1/0001h  (0)", "", "Incorrect file BaseAddr or Long!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool on_screen : {false, true}) {
+      SetDisplayMODE(on_screen ? MODE_TEXT : 0);  // 0: the process's own streams
+      PlaceFILE("x.zav", c.bytes);
+      if (c.vanish) {
+        Vanishing = fs::current_path() / "x.zav";
+        VanishWAITS = 0;
+        HostBACKEND backend = Backend();
+        backend.wait = VanishAndPICK;
+        UseBACKEND(backend);
+      } else {
+        KeyQUEUE(KEY_DOWN);
+        KeyQUEUE(KEY_ENTER);
+      }
+      LastPAGE = 3;
+      reg_PC = 0x7777;
+      const int files = OpenFILES();
+      if (!on_screen) {
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+      }
+      EXPECT_EQ(LoadFILE(), -1);
+      if (!on_screen) {
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, c.err);
+        ASSERT_GE(out.size(), c.out_tail.size());
+        EXPECT_EQ(out.substr(out.size() - c.out_tail.size()), c.out_tail);
+      } else {
+        EXPECT_EQ(Trimmed(23), c.rows[0]);
+        EXPECT_EQ(Trimmed(24), c.rows[1]);
+        EXPECT_EQ(Trimmed(25), c.rows[2]);
+      }
+      EXPECT_EQ(OpenFILES(), files);
+      EXPECT_TRUE(PageCLEAR(BufPAGE0));
+      EXPECT_EQ(LastPAGE, 3);
+      EXPECT_EQ(reg_PC, 0x7777);
+      EXPECT_FALSE(KeyPENDING());
+      HeadlessSTART(ScriptEND::FAIL);
+    }
+  }
+}
+
+TEST_F(LoaderTest, LoadsIntoPageZeroAndShowsTheHeader) {
+  std::string data(16, '\0');
+  for (int i = 0; i < 16; ++i) data[size_t(i)] = char(0xA0 + i);
+  PlaceFILE("a-long-program-name.zav", ZavFILE("DEMO \x7F~!", 0x0100, 0x0010, 0x80, 0x06, data + "trailing"));
+  LastPAGE = 2;
+  reg_PC = 0x4242;
+  const int files = OpenFILES();
+  for (uint16_t key : {KEY_DOWN, KEY_ENTER, KEY_F1, KEY_SPACE}) KeyQUEUE(key);
+  EXPECT_EQ(LoadFILE(), 0);
+
+  EXPECT_EQ(Trimmed(23), "Loading file: DEMO \x7F~! 0100h 16/0010h* (2)");
+  EXPECT_EQ(Trimmed(24), "");
+  EXPECT_EQ(Trimmed(25), "Ok! Press any key");
+  EXPECT_EQ(CursorROW, 25);
+  EXPECT_EQ(CursorCOL, 18);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(BufPAGE0[0x0100 + i], 0xA0 + i);
+  EXPECT_EQ(BufPAGE0[0x00FF], 0);
+  EXPECT_EQ(BufPAGE0[0x0110], 0);  // bytes past the declared length are ignored
+  EXPECT_TRUE(PageCLEAR(BufPAGE2));
+  EXPECT_EQ(LastPAGE, 2);
+  EXPECT_EQ(reg_PC, 0x4242);
+  EXPECT_EQ(LastByte, 0xAF);
+  EXPECT_EQ(OpenFILES(), files);
+  // F1 answered "Press any key" whole: the next key read is the Space after it.
+  EXPECT_EQ(getch(), ' ');
+}
+
+TEST_F(LoaderTest, HeaderFlagsShowOnlyTheirBits) {
+  struct Case {
+    uint8_t b28, b29;
+    const char* tail;
+  };
+  const Case cases[] = {{0x80, 0x06, "* (2)"}, {0x7F, 0xFD, "  (1)"}, {0xFF, 0x03, "* (3)"}, {0x00, 0x00, "  (0)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    SetDisplayMODE(MODE_TEXT);
+    PlaceFILE("f.zav", ZavFILE("FLAGTEST", 0x0200, 1, c.b28, c.b29, "z"));
+    for (uint16_t key : {KEY_DOWN, KEY_ENTER, KEY_A}) KeyQUEUE(key);
+    EXPECT_EQ(LoadFILE(), 0);
+    EXPECT_EQ(Trimmed(23), std::string("Loading file: FLAGTEST 0200h 1/0001h") + c.tail);
+  }
+}
+
+TEST_F(LoaderTest, LengthZeroShowsTheHeaderAndReturnsAtOnce) {
+  PlaceFILE("zero.zav", ZavFILE("ZERO0000", 0x0100, 0, 0, 0, "never written"));
+  const int files = OpenFILES();
+  KeyQUEUE(KEY_DOWN);
+  KeyQUEUE(KEY_ENTER);
+  EXPECT_EQ(LoadFILE(), 0);  // no key is awaited: the script would fail the run
+  EXPECT_EQ(Trimmed(23), "Loading file: ZERO0000 0100h 0/0000h  (0)");
+  EXPECT_EQ(Trimmed(25), "");
+  EXPECT_TRUE(PageCLEAR(BufPAGE0));
+  EXPECT_EQ(OpenFILES(), files);
+}
+
+TEST_F(LoaderTest, ShortFilesFillWithFFAndTheTopOfRamIsReachable) {
+  struct Case {
+    const char* what;
+    unsigned addr, length, held;
+  };
+  const Case cases[] = {
+      {"100 declared, 40 held", 0x2000, 100, 40},
+      {"up to EFFEh", 0xE000, 0x0FFF, 0x0FFF},
+      {"3 declared, 1 held", 0x3000, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::fill(BufPAGE0, BufPAGE0 + RAM_PAGE_SIZE, 0);
+    std::string data(c.held, '\0');
+    for (unsigned i = 0; i < c.held; ++i) data[i] = char(i * 3 + 1);
+    PlaceFILE("s.zav", ZavFILE("SHORTONE", c.addr, c.length, 0, 0, data));
+    for (uint16_t key : {KEY_DOWN, KEY_ENTER, KEY_A}) KeyQUEUE(key);
+    EXPECT_EQ(LoadFILE(), 0);
+    for (unsigned i = 0; i < c.length; ++i) {
+      const uint8_t expected = i < c.held ? uint8_t(i * 3 + 1) : 0xFF;
+      ASSERT_EQ(BufPAGE0[c.addr + i], expected) << i;
+    }
+    EXPECT_EQ(BufPAGE0[c.addr - 1], 0);
+    EXPECT_EQ(BufPAGE0[c.addr + c.length], 0);
+  }
+}
+
+TEST_F(LoaderTest, ScreenAreaWritesReachTheFrame) {
+  PlaceFILE("scr.zav", ZavFILE("SCREEN01", 0xC000, 2, 0, 0, "\xF0\x0F"));
+  for (uint16_t key : {KEY_DOWN, KEY_ENTER, KEY_A}) KeyQUEUE(key);
+  EXPECT_EQ(LoadFILE(), 0);
+  // C000h is line 0 of column 0, C001h line 1: grey ink on black.
+  const uint8_t line0[8] = {7, 7, 7, 7, 0, 0, 0, 0}, line1[8] = {0, 0, 0, 0, 7, 7, 7, 7};
+  EXPECT_TRUE(std::equal(line0, line0 + 8, FrameBUF));
+  EXPECT_TRUE(std::equal(line1, line1 + 8, FrameBUF + FRAME_W));
+}
+
+TEST_F(LoaderTest, MainMenuWaitsForOneMoreKeyOnlyAfterAFailure) {
+  PlaceFILE("bad.zav", "not a program file, but longer than thirty-two bytes");
+  for (uint16_t key : {KEY_F5, KEY_DOWN, KEY_ENTER, KEY_A, KEY_SPACE}) KeyQUEUE(key);
+  EXPECT_EQ(MainMENU(), 0);
+  ASSERT_TRUE(KeyPENDING());
+  EXPECT_EQ(KeyTAKE(), KEY_SPACE);
+
+  SetDisplayMODE(MODE_TEXT);
+  PlaceFILE("good.zav", ZavFILE("GOODPROG", 0x0100, 1, 0, 0, "\x76"));
+  for (uint16_t key : {KEY_F5, KEY_DOWN, KEY_ENTER, KEY_A, KEY_SPACE}) KeyQUEUE(key);
+  EXPECT_EQ(MainMENU(), 0);
+  ASSERT_TRUE(KeyPENDING());
+  EXPECT_EQ(KeyTAKE(), KEY_SPACE);
+  EXPECT_EQ(BufPAGE0[0x0100], 0x76);
+}
