@@ -1,18 +1,27 @@
 ; Colour demo: video mode 6 takes each byte's ink and paper from the colour
-; plane, the same addresses in RAM page 1. Every pixel byte is F0h, so each
-; cell shows four pixels of ink beside four of paper: paper changes with the
-; column, ink with the band of sixteen lines.
+; plane, the same addresses in RAM page 1. Sixteen bars two columns wide
+; show the paper colours on blank pixels above and, below, a checkerboard
+; of each paper with its bright or dark twin as ink.
         include "zavik.inc"
+
+TITLE   equ 16              ; lines of title, white on black
+MIDDLE  equ 108             ; first checkerboard line
+BARS    equ 0C4h            ; the bars fill columns 4-35
 
         org 0100h
         call cls
-        ld hl,0C000h + 16       ; below the title: pixel bytes F0h
-px1:    ld (hl),0F0h
+        ld hl,0C000h + MIDDLE
+px1:    ld a,l                  ; AAh on even lines, 55h on odd ones
+        rrca
+        ld a,0AAh
+        jp nc,px2
+        rrca
+px2:    ld (hl),a
         inc l
         ld a,l
         cp 200
         jp nz,px1
-        ld l,16
+        ld l,MIDDLE
         inc h
         ld a,h
         cp 0E8h
@@ -29,30 +38,33 @@ cp1:    ld a,(hl)
         jp nz,cp1
 
         ld hl,0C000h
-co1:    ld a,l                  ; title rows: white on black
-        cp 16
-        ld c,0Fh
-        jp c,co2
-        ld a,h                  ; paper: the column
+co1:    ld a,h                  ; this column's colours: black beside the bars,
+        sub BARS                ; else paper = bar and ink its bright or dark twin
+        cp 32
+        ld c,0
+        jp nc,co2
+        and 1Eh
         rlca
         rlca
         rlca
-        rlca
-        and 0F0h
         ld c,a
-        ld a,l                  ; ink: the band of lines
         rrca
         rrca
         rrca
         rrca
-        and 0Fh
+        xor 08h
         or c
         ld c,a
-co2:    call poke1
+co2:    ld a,l
+        cp TITLE
+        ld b,0Fh
+        jp c,co3
+        ld b,c
+co3:    call poke1
         inc l
         ld a,l
         cp 200
-        jp nz,co1
+        jp nz,co2
         ld l,0
         inc h
         ld a,h
@@ -66,12 +78,12 @@ co2:    call poke1
         call getkey
         jp monitor
 
-; Stores C at HL in RAM page 1. While page 1 is selected the processor also
+; Stores B at HL in RAM page 1. While page 1 is selected the processor also
 ; fetches its instructions from there, so this runs from common RAM.
 poke1   equ 0F300h
 poke:   ld a,1
         out (PAGE),a
-        ld (hl),c
+        ld (hl),b
         xor a
         out (PAGE),a
         ret

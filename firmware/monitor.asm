@@ -277,7 +277,8 @@ he2:    call rdisk
         inc hl
         dec b
         jp nz,he2
-        ret                     ; NC from the signature's last compare
+        or a
+        ret
 
 ; Moves DE from a record's data to the next record; C past the disk's end.
 skip:   ld hl,(hdrlen)
