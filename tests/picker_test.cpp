@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
@@ -91,6 +92,20 @@ std::string Upper(std::string text) {
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), ::tolower);
   return text;
+}
+
+// A directory removed after the listing and before it is chosen.
+fs::path Vanishing;
+void VanishAndCHOOSE() {
+  if (!Vanishing.empty()) {
+    fs::remove(Vanishing);
+    Vanishing.clear();
+    KeyQUEUE(KEY_DOWN);
+    KeyQUEUE(KEY_ENTER);
+  } else {
+    ADD_FAILURE() << "the picker went on waiting";
+    KeyQUEUE(KEY_ESC);
+  }
 }
 
 }  // namespace
@@ -206,6 +221,7 @@ TEST_F(PickerTest, NamesAreOpenedAsTheHostSpellsThem) {
       {"Mixed.zAv", "mixed.zav   "},
       {"a-long-program-name.zav", "a-long-prog~"},
       {"with space.zav", "with space.~"},
+      {"tab\there.zav", "tab?here.zav"},  // a control character would move the cursor
   };
   int case_number = 0;
   for (const Case& c : cases) {
@@ -311,4 +327,31 @@ TEST_F(PickerTest, ThreeHundredFilesAreAllReachable) {
   }
   for (int i = 0; i <= 60; ++i) EXPECT_EQ(ShownAT(i), Field(order[size_t(i)]));
   for (int row = 4; row <= TEXT_ROWS; ++row) EXPECT_EQ(TextROW(row).substr(53), std::string(27, ' '));
+}
+
+TEST_F(PickerTest, ADirectoryThatCannotBeEnteredIsReturnedAsTheChoice) {
+  fs::create_directory(dir / "GONE");
+  Vanishing = dir / "GONE";
+  HostBACKEND backend = Backend();
+  backend.wait = VanishAndCHOOSE;
+  UseBACKEND(backend);
+  std::string name;
+  EXPECT_EQ(GetFileNAME("ZAV", name), 0);
+  EXPECT_EQ(name, "GONE");
+  EXPECT_EQ(fs::current_path(), dir_real());
+}
+
+TEST_F(PickerTest, ALongPathIsShortenedToItsEndAboveTheList) {
+  fs::path deep = dir;
+  for (int i = 0; i < 12; ++i) deep /= "level-" + std::to_string(i);
+  fs::create_directories(deep);
+  fs::current_path(deep);
+  const std::string path = fs::current_path().string();
+  ASSERT_GT(path.size(), 80u);
+  KeyQUEUE(KEY_ESC);
+  std::string name;
+  EXPECT_EQ(GetFileNAME("ZAV", name), 27);
+  const std::string heading = "The directory of \"..." + path.substr(path.size() - 77) + "\":";
+  EXPECT_EQ(TextROW(1) + TextROW(2), heading + std::string(160 - heading.size(), ' '));
+  EXPECT_EQ(ShownAT(0), "..          ");
 }
