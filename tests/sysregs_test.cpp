@@ -28,11 +28,13 @@ bool FrameIS(uint8_t colour) {
   return std::all_of(std::begin(FrameBUF), std::end(FrameBUF), [=](uint8_t p) { return p == colour; });
 }
 
+uint8_t RomBYTE(uint32_t i) { return static_cast<uint8_t>(i * 3 + 0x11); }
+
 class SysRegTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(AllocMEMORY(), 0);
-    for (uint32_t i = 0; i < ROM_SIZE; ++i) BufROM[i] = static_cast<uint8_t>(i * 3 + 0x11);
+    for (uint32_t i = 0; i < ROM_SIZE; ++i) BufROM[i] = RomBYTE(i);
   }
   void TearDown() override { FreeMEMORY(); }
 };
@@ -91,7 +93,7 @@ TEST_F(SysRegTest, ModeAndScreenWritesRedrawEveryTimeAndPageWritesNever) {
 TEST_F(SysRegTest, ReadsReturnTheRomNotTheRegisters) {
   for (uint16_t a : {0xF800, 0xF8FF, 0xF900, 0xF9A5, 0xFA00, 0xFAFF}) {
     Write(a, 0x02);
-    EXPECT_EQ(Read(a), BufROM[a - 0xF800]) << std::hex << a;
+    EXPECT_EQ(Read(a), RomBYTE(a - 0xF800)) << std::hex << a;
   }
 }
 
