@@ -88,7 +88,13 @@ TEST_F(ConsoleRunTest, LoadedProgramRunsFromTheViewerAndDraws) {
 
   const std::vector<std::string> picker = Lines("picker.txt");
   ASSERT_GE(picker.size(), 4u);
-  EXPECT_EQ(picker[0], "The directory of \"" + std::filesystem::canonical(dir).string() + "\":");
+  // A path over 80 characters is cut to its last 77.
+  const std::string path = std::filesystem::canonical(dir).string();
+  const std::string heading = "The directory of \"" +
+                              (path.size() > 80 ? "..." + path.substr(path.size() - 77) : path) + "\":";
+  std::string rows12 = picker[0];
+  rows12.resize(80, ' ');
+  EXPECT_EQ((rows12 + picker[1]).substr(0, heading.size()), heading);
   EXPECT_EQ(picker[2], "    ..");
   EXPECT_EQ(picker[3], "    prog.zav");
 

@@ -79,6 +79,15 @@ int EntryROW(int index) { return 3 + index % 20; }
 std::string ShownAT(int index) { return TextROW(EntryROW(index)).substr(EntryCOL(index) - 1, 12); }
 uint8_t AttrAT(int index) { return TextSCREEN[EntryROW(index) - 1][EntryCOL(index) - 1].attr; }
 
+// Rows 1 and 2: the heading, with a path over 80 characters cut to its last 77.
+std::string Heading(const std::string& path) {
+  std::string text = "The directory of \"";
+  text += path.size() > 80 ? "..." + path.substr(path.size() - 77) : path;
+  text += "\":";
+  text.resize(160, ' ');
+  return text;
+}
+
 std::string Field(std::string text) {
   text.resize(12, ' ');
   return text;
@@ -121,9 +130,7 @@ TEST_F(PickerTest, ListsDirectoriesThenFilesFolded) {
   EXPECT_EQ(GetFileNAME("ZAV", name), 27);
   EXPECT_EQ(name, "untouched");
 
-  EXPECT_EQ(TextROW(1).substr(0, 20 + dir_real().string().size()),
-            "The directory of \"" + dir_real().string() + "\":");
-  EXPECT_EQ(TextROW(2), std::string(80, ' '));
+  EXPECT_EQ(TextROW(1) + TextROW(2), Heading(dir_real().string()));
   for (int i = 0; i < 7; ++i) {
     const bool is_dir = i < 4;
     SCOPED_TRACE(order[size_t(i)]);
@@ -351,7 +358,7 @@ TEST_F(PickerTest, ALongPathIsShortenedToItsEndAboveTheList) {
   KeyQUEUE(KEY_ESC);
   std::string name;
   EXPECT_EQ(GetFileNAME("ZAV", name), 27);
-  const std::string heading = "The directory of \"..." + path.substr(path.size() - 77) + "\":";
-  EXPECT_EQ(TextROW(1) + TextROW(2), heading + std::string(160 - heading.size(), ' '));
+  EXPECT_EQ(TextROW(1) + TextROW(2), Heading(path));
+  EXPECT_NE(TextROW(1).find("\"..."), std::string::npos);
   EXPECT_EQ(ShownAT(0), "..          ");
 }
