@@ -1,0 +1,192 @@
+// The monitor ROM through the real binary: boot, line editing, the dump,
+// modify and go commands, the ROM-disk list, and its error messages.
+#include <cstdio>
+#include <fstream>
+
+#include "firmware_screen.h"
+
+namespace {
+
+std::string ReadBYTES(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A dump row as the monitor prints it: address, eight bytes, their characters.
+std::string DumpROW(unsigned address, const std::string& bytes) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", address);
+  std::string row = text, shown;
+  for (unsigned char byte : bytes) {
+    std::snprintf(text, sizeof text, " %02X", byte);
+    row += text;
+    shown += byte >= 0x20 && byte < 0x7F ? char(byte) : '.';
+  }
+  row += " " + shown;
+  return row.erase(row.find_last_not_of(' ') + 1);
+}
+
+// Where the last prompt is; every command's output lies between two of them.
+int LastPROMPT(const std::vector<std::string>& rows) {
+  for (int row = 24; row >= 0; --row)
+    if (rows[row].rfind(">", 0) == 0) return row;
+  return -1;
+}
+
+// The banner ends at row 1; typed commands follow from row 2.
+constexpr const char* BOOT = "wait 2000\n";
+
+}  // namespace
+
+using MonitorTest = FirmwareTEST;
+
+TEST_F(MonitorTest, BootsToBannerAndPrompt) {
+  ASSERT_EQ(Run(std::string(BOOT) + "shot boot.png\n"), 0) << ReadFILE("err.txt");
+  const std::vector<std::string> rows = Screen("boot.png");
+  EXPECT_EQ(rows[0], "Zavik-128 monitor");
+  EXPECT_EQ(rows[1], "H for help");
+  EXPECT_EQ(rows[2], "> _");
+  for (int row = 3; row < 25; ++row) EXPECT_EQ(rows[row], "") << row;
+  ExpectGOLDEN("boot.png", "boot.png");
+}
+
+TEST_F(MonitorTest, DumpOfF800ShowsTheRomsFirstBytes) {
+  ASSERT_EQ(Run(std::string(BOOT) + "type d f800\\n\nwait 500\nshot dump.png\n"), 0);
+  const std::string rom = ReadBYTES(dir / "monitor2.rom");
+  const std::vector<std::string> rows = Screen("dump.png");
+  EXPECT_EQ(rows[2], "> d f800");
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(rows[3 + i], DumpROW(0xF800 + i * 8, rom.substr(size_t(i) * 8, 8))) << i;
+  EXPECT_EQ(rows[19], "> _");
+}
+
+TEST_F(MonitorTest, DumpWithoutAddressGoesOn) {
+  ASSERT_EQ(Run(std::string(BOOT) + "type d ff80\\n\nwait 500\ntype d\\n\nwait 500\nshot dump.png\n"), 0);
+  const std::string rom = ReadBYTES(dir / "monitor2.rom");
+  const std::vector<std::string> rows = Screen("dump.png");
+  // The second dump scrolls the first up to end on row 6 with the ROM's
+  // last bytes, and goes on from 0000h in RAM, all zero.
+  EXPECT_EQ(rows[6], DumpROW(0xFFF8, rom.substr(0x7F8, 8)));
+  ASSERT_EQ(rows[7], "> d");
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(rows[8 + i], DumpROW(0x0000 + i * 8, std::string(8, '\0'))) << i;
+  EXPECT_EQ(rows[24], "> _");
+}
+
+TEST_F(MonitorTest, ModifyStoresBytesFromTheLineAndAskingByAddress) {
+  ASSERT_EQ(Run(std::string(BOOT) +
+                "type m 2000 41 42 7f\\n\nwait 200\n"
+                "type m 2003\\n\nwait 200\n"
+                "type 43 0\\n\nwait 200\n"
+                "type \\n\nwait 200\n"
+                "type d 2000\\n\nwait 500\nshot modify.png\n"),
+            0);
+  const std::vector<std::string> rows = Screen("modify.png");
+  const int dump = LastPROMPT(rows) - 16;
+  ASSERT_GE(dump, 5);
+  EXPECT_EQ(rows[dump - 4], "> m 2003");
+  EXPECT_EQ(rows[dump - 3], "2003 00 43 0");
+  EXPECT_EQ(rows[dump - 2], "2005 00");
+  EXPECT_EQ(rows[dump - 1], "> d 2000");
+  EXPECT_EQ(rows[dump], DumpROW(0x2000, std::string("AB\x7F" "C\0\0\0\0", 8)));
+}
+
+TEST_F(MonitorTest, HelpAndErrorsReturnToThePrompt) {
+  ASSERT_EQ(Run(std::string(BOOT) +
+                "type h\\n\nwait 200\n"
+                "type x\\n\nwait 200\n"
+                "type d 12g4\\n\nwait 200\n"
+                "type g\\n\nwait 200\n"
+                "type r nothing\\n\nwait 200\n"
+                "type r colour\\n\nwait 200\n"
+                "shot errors.png\n"),
+            0);
+  const std::vector<std::string> rows = Screen("errors.png");
+  const std::vector<std::string> expected = {
+      "H for help",
+      "> h",
+      "D [addr]        dump",
+      "M addr [bytes]  modify",
+      "G addr          go",
+      "L               list ROM disk",
+      "R name          run from ROM disk",
+      "> x",
+      "What?",
+      "> d 12g4",
+      "What?",
+      "> g",
+      "What?",
+      "> r nothing",
+      "No such program",
+      "> r colour",
+      "No such program",
+      "> _",
+  };
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(rows[1 + i], expected[i]) << i;
+}
+
+TEST_F(MonitorTest, BackspaceEditsTheLineAndShiftTypesCapitals) {
+  // "D F8xy" with xy rubbed out, then "00": the dump of F800h. Letters are
+  // shown as typed but taken in capitals.
+  ASSERT_EQ(Run(std::string(BOOT) +
+                "type D F8xy\nkey Backspace\nkey Backspace\ntype 00\\n\nwait 500\n"
+                "type m 1000 \nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\n"
+                "key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\ntype G\nwait 100\n"
+                "shot edit.png\n"),
+            0);
+  const std::string rom = ReadBYTES(dir / "monitor2.rom");
+  const std::vector<std::string> rows = Screen("edit.png");
+  EXPECT_EQ(rows[2], "> D F800");
+  EXPECT_EQ(rows[3], DumpROW(0xF800, rom.substr(0, 8)));
+  // Backspace stops at the prompt.
+  EXPECT_EQ(rows[19], "> G_");
+}
+
+TEST_F(MonitorTest, GoCallsTheAddressAndAReturnRestartsTheMonitor) {
+  // At 3000h: LXI H,C000h; MVI M,FFh; RET. The byte draws a bar in the
+  // top-left cell, and RET lands on the cold start, which clears it again.
+  ASSERT_EQ(Run(std::string(BOOT) +
+                "type m 3000 21 00 c0 36 ff c9\\n\nwait 200\n"
+                "type m 3010 21 00 c0 36 ff c3 10 30\\n\nwait 200\n"
+                "type g 3000\\n\nwait 200\nshot returned.png\n"
+                "type g 3010\\n\nwait 200\nshot looping.png\n"),
+            0);
+  std::vector<std::string> rows = Screen("returned.png");
+  EXPECT_EQ(rows[0], "Zavik-128 monitor");
+  EXPECT_EQ(rows[2], "> _");
+  FrameRGB looping;
+  ASSERT_TRUE(ReadFRAME(dir / "looping.png", looping));
+  for (int x = 0; x < 8; ++x) EXPECT_TRUE(looping.Lit(x, 0)) << x;
+  rows = ScreenROWS(looping);
+  EXPECT_EQ(rows[2].substr(1), " g 3010");
+}
+
+TEST_F(MonitorTest, ListShowsEveryProgramOnTheRomDisk) {
+  ASSERT_EQ(Run(std::string(BOOT) + "type l\\n\nwait 300\nshot list.png\n"), 0);
+  const std::vector<std::string> rows = Screen("list.png");
+  EXPECT_EQ(rows[2], "> l");
+  int row = 3;
+  for (const char* name : {"COLOURS.ZAV", "KEYTEST.ZAV", "SPEAKER.ZAV"}) {
+    const std::string file = ReadBYTES(dir / name);
+    ASSERT_GT(file.size(), 32u);
+    char fields[16];
+    std::snprintf(fields, sizeof fields, " %02X%02X %02X%02X", uint8_t(file[25]), uint8_t(file[24]),
+                  uint8_t(file[27]), uint8_t(file[26]));
+    EXPECT_EQ(rows[row++], file.substr(16, 8) + fields) << name;
+  }
+  EXPECT_EQ(rows[row], "> _");
+}
+
+TEST_F(MonitorTest, ListStopsAtTheFirstPositionWithoutASignature) {
+  // A disk whose first record's signature is damaged lists nothing.
+  std::string disk = ReadBYTES(dir / "rom_disk.rom");
+  disk[15] = '\r';
+  WriteFILE("broken.rom", disk);
+  ASSERT_EQ(Run(std::string(BOOT) + "type l\\n\nwait 300\ntype r colours\\n\nwait 300\nshot list.png\n",
+                "/d:broken.rom"),
+            0);
+  const std::vector<std::string> rows = Screen("list.png");
+  EXPECT_EQ(rows[2], "> l");
+  EXPECT_EQ(rows[3], "> r colours");
+  EXPECT_EQ(rows[4], "No such program");
+}
