@@ -8,6 +8,9 @@ namespace {
 // The controller's last byte. A PC's is the break code of the Enter that
 // started the program, so nothing reads as held down before the first key.
 uint8_t LastSCAN = SCAN_ENTER | SCAN_BREAK;
+// The second half of an extended key that getch has yet to hand out. It goes
+// with the queue, so a discard cannot leave half a keystroke behind.
+int PendingSCAN = -1;
 uint8_t ShiftBITS = 0;
 
 // The BIOS ring buffer keeps one slot free, so it holds 15 keystrokes.
@@ -103,13 +106,17 @@ uint8_t ModifierBIT(uint8_t scan) {
 
 uint8_t KbdSCAN() { return LastSCAN; }
 uint8_t KbdSHIFT() { return ShiftBITS; }
-void KbdDISCARD() { QueueTAIL = QueueHEAD; }
+void KbdDISCARD() {
+  QueueTAIL = QueueHEAD;
+  PendingSCAN = -1;
+}
 void KbdSETSHIFT(uint8_t bits) { ShiftBITS = bits & 0x0F; }
 
 void KbdRESET() {
   LastSCAN = SCAN_ENTER | SCAN_BREAK;
   ShiftBITS = 0;
   QueueHEAD = QueueTAIL = 0;
+  PendingSCAN = -1;
 }
 
 uint16_t BiosCODE(uint8_t scan, uint8_t shift) {
@@ -173,7 +180,6 @@ int bioskey() {
 }
 
 int getch() {
-  static int PendingSCAN = -1;  // second half of an extended key
   if (PendingSCAN >= 0) {
     int scan = PendingSCAN;
     PendingSCAN = -1;

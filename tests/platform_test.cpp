@@ -65,6 +65,13 @@ TEST(KeyboardModel, GetchSplitsExtendedKeys) {
   EXPECT_EQ(getch(), 0);
   EXPECT_EQ(getch(), 0x48);
   EXPECT_EQ(getch(), 'a');
+  // A discard drops the pending half too: Alt+D must not come back as a space.
+  KeyQUEUE(0x2000);
+  KeyQUEUE(0x1E61);
+  EXPECT_EQ(getch(), 0);
+  KbdDISCARD();
+  KeyQUEUE(0x3062);
+  EXPECT_EQ(getch(), 'b');
 }
 
 TEST(TextScreen, TeletypeOutput) {
