@@ -111,11 +111,13 @@ TEST_F(DemoTest, SpeakerDemoFollowsTheSpaceKey) {
 }
 
 TEST_F(DemoTest, ConsoleLoadsASampleFileAndTheViewerStartsIt) {
-  // F10, F5, K picks KEYTEST.ZAV, Enter loads it, a key resumes; F10, F3,
+  // F10, F5, K picks KEYTEST.ZAV, Enter loads it, Esc resumes; F10, F3,
   // F7 0100 starts it. After F10 the shell drops keys until it is released.
+  // The key that closes the loader's message is still down when the machine
+  // resumes: Esc is one that the monitor's line editor ignores.
   ASSERT_EQ(Run(std::string(BOOT) +
                 "key F10\nwait 300\nkey F5\nwait 50\nkey K\nkey Enter\nwait 50\ntext loaded.txt\n"
-                "key Space\nwait 300\n"
+                "key Esc\nwait 300\n"
                 "key F10\nwait 300\nkey F3\nwait 50\nkey F7\ntype 100\\n\nwait 500\nshot started.png\n"
                 "press A\nwait 100\nshot key.png\nrelease A\nwait 100\n"),
             0)
