@@ -31,7 +31,7 @@ function(source_line file number result)
   endforeach()
   set(text "")
   if(NOT path STREQUAL "")
-    # Characters that CMake lists treat specially are masked while splitting.
+    # Characters with a meaning in CMake lists are masked while splitting.
     file(READ ${path} content)
     string(REPLACE "\\" "<bsl>" content "${content}")
     string(REPLACE ";" "<sem>" content "${content}")
