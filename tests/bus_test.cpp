@@ -2,11 +2,16 @@
 // and the loading of the two firmware images into them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "cpu/cpu.h"
 #include "memory/memory.h"
+#include "platform/headless/headless.h"
+#include "platform/keyboard.h"
+#include "platform/platform.h"
 #include "shell/shell.h"
 #include "tests/support.h"
 
@@ -54,21 +59,46 @@ void Write(uint16_t a, uint8_t value) {
   PutBYTE();
 }
 
-struct MemorySNAPSHOT {
+// Everything a bus access may change: the buffers, the frame, the system
+// registers and the interface latches.
+uint8_t* const LATCHES[] = {&ModeSCR,    &LastPAGE, &ScrPAGE,  &portF4_A,
+                            &portF4_CFG, &portF5_B, &portF5_C, &portF5_CFG};
+const char* const LATCH_NAMES[] = {"ModeSCR",    "LastPAGE", "ScrPAGE",  "portF4_A",
+                                   "portF4_CFG", "portF5_B", "portF5_C", "portF5_CFG"};
+
+struct MachineSNAPSHOT {
   std::vector<uint8_t> bytes[std::size(ALL_BUFFERS)];
-  uint8_t mode, page, screen, kbd_a, kbd_cfg, disk_b, disk_c, disk_cfg;
+  std::vector<uint8_t> frame;
+  uint8_t latches[std::size(LATCHES)];
 };
 
-MemorySNAPSHOT Snapshot() {
-  MemorySNAPSHOT snap;
+MachineSNAPSHOT Snapshot() {
+  MachineSNAPSHOT snap;
   for (size_t k = 0; k < std::size(ALL_BUFFERS); ++k) {
     const BufferREF ref = Buffer(ALL_BUFFERS[k]);
     snap.bytes[k].assign(*ref.buffer, *ref.buffer + ref.size);
   }
-  snap.mode = ModeSCR, snap.page = LastPAGE, snap.screen = ScrPAGE;
-  snap.kbd_a = portF4_A, snap.kbd_cfg = portF4_CFG;
-  snap.disk_b = portF5_B, snap.disk_c = portF5_C, snap.disk_cfg = portF5_CFG;
+  snap.frame.assign(FrameBUF, FrameBUF + sizeof FrameBUF);
+  for (size_t k = 0; k < std::size(LATCHES); ++k) snap.latches[k] = *LATCHES[k];
   return snap;
+}
+
+void Restore(const MachineSNAPSHOT& snap) {
+  for (size_t k = 0; k < std::size(ALL_BUFFERS); ++k)
+    std::copy(snap.bytes[k].begin(), snap.bytes[k].end(), *Buffer(ALL_BUFFERS[k]).buffer);
+  std::copy(snap.frame.begin(), snap.frame.end(), FrameBUF);
+  for (size_t k = 0; k < std::size(LATCHES); ++k) *LATCHES[k] = snap.latches[k];
+}
+
+// The names of the parts that differ, empty when none does.
+std::string Differences(const MachineSNAPSHOT& x, const MachineSNAPSHOT& y) {
+  std::string parts;
+  for (size_t k = 0; k < std::size(ALL_BUFFERS); ++k)
+    if (x.bytes[k] != y.bytes[k]) parts += " buffer" + std::to_string(k);
+  if (x.frame != y.frame) parts += " frame";
+  for (size_t k = 0; k < std::size(LATCHES); ++k)
+    if (x.latches[k] != y.latches[k]) parts += std::string(" ") + LATCH_NAMES[k];
+  return parts;
 }
 
 class BusTest : public ::testing::Test {
@@ -147,7 +177,7 @@ TEST_F(BusTest, WriteDecoderChangesExactlyOneByteOrNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << "write " << c.addr << " page " << int(c.page));
     LastPAGE = c.page;
-    MemorySNAPSHOT expected = Snapshot();
+    MachineSNAPSHOT expected = Snapshot();
     if (c.to != Source::NONE) {
       const size_t k = static_cast<size_t>(c.to);
       ASSERT_NE(expected.bytes[k][c.index], 0x5A);
@@ -155,26 +185,17 @@ TEST_F(BusTest, WriteDecoderChangesExactlyOneByteOrNothing) {
     }
     Write(c.addr, 0x5A);
     EXPECT_EQ(reg_PC, c.next_pc);
-    const MemorySNAPSHOT after = Snapshot();
-    for (size_t k = 0; k < std::size(ALL_BUFFERS); ++k)
-      EXPECT_TRUE(after.bytes[k] == expected.bytes[k]) << "buffer " << k;
-    EXPECT_EQ(after.mode, expected.mode);
-    EXPECT_EQ(after.page, expected.page);
-    EXPECT_EQ(after.screen, expected.screen);
-    EXPECT_EQ(after.kbd_a, expected.kbd_a);
-    EXPECT_EQ(after.kbd_cfg, expected.kbd_cfg);
-    EXPECT_EQ(after.disk_b, expected.disk_b);
-    EXPECT_EQ(after.disk_c, expected.disk_c);
-    EXPECT_EQ(after.disk_cfg, expected.disk_cfg);
+    MachineSNAPSHOT after = Snapshot();
+    after.frame = expected.frame;  // the renderer's own tests cover what a store draws
+    EXPECT_EQ(Differences(after, expected), "");
   }
 }
 
 TEST_F(BusTest, EmptyBlockAboveTheInterfacesReadsZeroAndIgnoresWrites) {
-  const MemorySNAPSHOT before = Snapshot();
+  const MachineSNAPSHOT before = Snapshot();
   for (uint32_t a = 0xF600; a < 0xF800; ++a) Write(static_cast<uint16_t>(a), 0xC3);
   for (uint32_t a = 0xF600; a < 0xF800; ++a) ASSERT_EQ(Read(static_cast<uint16_t>(a)), 0x00) << a;
-  const MemorySNAPSHOT after = Snapshot();
-  for (size_t k = 0; k < std::size(ALL_BUFFERS); ++k) EXPECT_TRUE(after.bytes[k] == before.bytes[k]);
+  EXPECT_EQ(Differences(Snapshot(), before), "");
 }
 
 TEST_F(BusTest, CommonRamIsTheSameInEveryPageAndPagedRamIsNot) {
@@ -211,6 +232,83 @@ TEST_F(BusTest, WordsStraddleTheRegionBoundaries) {
   EXPECT_EQ(low, BufROM[ROM_SIZE - 1]);
   EXPECT_EQ(LastByte, BufPAGE2[0]);
   EXPECT_EQ(reg_PC, 0x0001);
+}
+
+namespace {
+
+// One instruction in the monitor ROM, which nothing can overwrite, then
+// JMP $ until the first keyboard poll ends the run.
+void PlaceINSTRUCTION(std::initializer_list<uint8_t> instruction) {
+  std::copy(instruction.begin(), instruction.end(), BufROM);
+  const uint8_t park[] = {0xC3, static_cast<uint8_t>(instruction.size()), 0xF8};
+  std::copy(std::begin(park), std::end(park), BufROM + instruction.size());
+}
+
+void RunFromROM() {
+  HeadlessSTART(ScriptEND::QUIT);
+  reg_PC = 0xF800;
+  CPU_execute();
+}
+
+void RunFromROM(std::initializer_list<uint8_t> instruction) {
+  PlaceINSTRUCTION(instruction);
+  RunFromROM();
+}
+
+}  // namespace
+
+// The interpreter decodes its own accesses; LDA and STA must reach exactly
+// what GetBYTE and PutBYTE reach, devices and screen included.
+TEST_F(BusTest, InstructionsDecodeLikeTheBusRoutines) {
+  const uint16_t addresses[] = {
+      0x0000, 0x00FF, 0x1234, 0x3FFF, 0x4000, 0x7FFF, 0x8000, 0x8005, 0xBFFF, 0xC000, 0xC0C7,
+      0xC0C8, 0xC100, 0xE7C7, 0xE800, 0xEFFF, 0xF000, 0xF123, 0xF3FF, 0xF400, 0xF401, 0xF402,
+      0xF403, 0xF4FC, 0xF4FD, 0xF4FE, 0xF4FF, 0xF500, 0xF501, 0xF502, 0xF503, 0xF5FD, 0xF5FE,
+      0xF5FF, 0xF600, 0xF7FF, 0xF800, 0xF8FF, 0xF900, 0xF9FF, 0xFA00, 0xFAFF, 0xFB00, 0xFFFF,
+  };
+  ModeSCR = 6;
+  portF4_A = 0xEF;
+  portF5_B = 0x34, portF5_C = 0x12;
+  KeyDOWN(0x1E);
+  KbdSETSHIFT(SHIFT_CTRL);
+  std::memset(FrameBUF, 0xEE, sizeof FrameBUF);
+  const MachineSNAPSHOT initial = Snapshot();
+  for (uint8_t page = 0; page < 4; ++page) {
+    for (uint16_t a : addresses) {
+      SCOPED_TRACE(testing::Message() << std::hex << "address " << a << ", page " << int(page));
+      const uint8_t lo = static_cast<uint8_t>(a), hi = static_cast<uint8_t>(a >> 8);
+      Restore(initial);
+      LastPAGE = page;
+      PlaceINSTRUCTION({0x32, lo, hi});  // STA a
+      const MachineSNAPSHOT start = Snapshot();
+      reg_A = 0x5A;
+      RunFromROM();
+      const MachineSNAPSHOT by_cpu = Snapshot();
+      Restore(start);
+      Write(a, 0x5A);
+      EXPECT_EQ(Differences(by_cpu, Snapshot()), "") << "STA";
+
+      Restore(initial);
+      LastPAGE = page;
+      PlaceINSTRUCTION({0x3A, lo, hi});  // LDA a
+      const uint8_t expected = Read(a);
+      RunFromROM();
+      EXPECT_EQ(reg_A, expected) << "LDA";
+    }
+  }
+}
+
+TEST_F(BusTest, WordInstructionsStraddleTheRegionBoundaries) {
+  LastPAGE = 1;
+  reg_H = 0x12, reg_L = 0x34;
+  RunFromROM({0x22, 0xFF, 0xEF});  // SHLD EFFFh
+  EXPECT_EQ(BufPAGE1[0xEFFF], 0x34);
+  EXPECT_EQ(BufUCRAM[0], 0x12);
+
+  LastPAGE = 2;
+  RunFromROM({0x2A, 0xFF, 0xFF});  // LHLD FFFFh
+  EXPECT_EQ(reg_L, BufROM[ROM_SIZE - 1]);
+  EXPECT_EQ(reg_H, Mark(Source::PAGE2, 0));
 }
 
 TEST(MemoryAlloc, BuffersExistClearedAndSeparate) {
