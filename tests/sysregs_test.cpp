@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "cpu/cpu.h"
 #include "memory/memory.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 namespace {
@@ -104,4 +107,60 @@ TEST_F(SysRegTest, APageWriteTakesEffectWithTheNextAccess) {
   EXPECT_EQ(Read(0x1003), 0xA1);
   Write(0xF9F9, 0x00);
   EXPECT_EQ(Read(0x1003), 0xA0);
+}
+
+namespace {
+
+// Runs a program from 1000h in RAM page 0, followed by NOPs, until the
+// first keyboard poll.
+void RunAT1000(const std::vector<uint8_t>& program) {
+  std::copy(program.begin(), program.end(), BufPAGE0 + 0x1000);
+  HeadlessSTART(ScriptEND::QUIT);
+  reg_PC = 0x1000;
+  CPU_execute();
+}
+
+}  // namespace
+
+TEST_F(SysRegTest, InstructionsReachTheRegistersLikeAnyStore) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> program;
+    uint8_t a, b, c, d, e, h, l;
+    uint16_t sp;
+    uint8_t mode, page, screen;
+    bool redrawn;
+  };
+  const Case cases[] = {
+      {"OUT F9h", {0xD3, 0xF9}, 0x02, 0, 0, 0, 0, 0, 0, 0x0000, 0, 2, 0, false},
+      {"OUT F8h", {0xD3, 0xF8}, 0x0D, 0, 0, 0, 0, 0, 0, 0x0000, 5, 0, 0, true},
+      {"OUT FAh", {0xD3, 0xFA}, 0x05, 0, 0, 0, 0, 0, 0, 0x0000, 0, 0, 1, true},
+      {"OUT F6h", {0xD3, 0xF6}, 0xFF, 0, 0, 0, 0, 0, 0, 0x0000, 0, 0, 0, false},
+      {"PUSH B over F9FFh and FA00h", {0xC5}, 0, 0x05, 0xFE, 0, 0, 0, 0, 0xFA01, 0, 2, 1, true},
+      {"MOV M,A", {0x77}, 0x0E, 0, 0, 0, 0, 0xF8, 0xA5, 0x0000, 6, 0, 0, true},
+      {"STAX D", {0x12}, 0xFF, 0, 0, 0xF9, 0xA5, 0, 0, 0x0000, 0, 3, 0, false},
+      {"SHLD F9FFh", {0x22, 0xFF, 0xF9}, 0, 0, 0, 0, 0, 0x03, 0x01, 0x0000, 0, 1, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModeSCR = 0, LastPAGE = 0, ScrPAGE = 0;
+    reg_A = c.a, reg_B = c.b, reg_C = c.c, reg_D = c.d, reg_E = c.e, reg_H = c.h, reg_L = c.l;
+    reg_SP = c.sp;
+    std::memset(FrameBUF, UNDRAWN, sizeof FrameBUF);
+    RunAT1000(c.program);
+    EXPECT_EQ(ModeSCR, c.mode);
+    EXPECT_EQ(LastPAGE, c.page);
+    EXPECT_EQ(ScrPAGE, c.screen);
+    EXPECT_EQ(std::count(std::begin(FrameBUF), std::end(FrameBUF), UNDRAWN), c.redrawn ? 0 : FRAME_W * FRAME_H);
+  }
+}
+
+TEST_F(SysRegTest, TheNextFetchComesFromTheNewPage) {
+  BufPAGE0[0x1003] = 0x47;  // MOV B,A
+  BufPAGE1[0x1003] = 0x4F;  // MOV C,A
+  reg_A = 0x01;
+  RunAT1000({0x32, 0x00, 0xF9});  // STA F900h
+  EXPECT_EQ(reg_C, 0x01);
+  EXPECT_EQ(reg_B, 0x00);
+  EXPECT_EQ(LastPAGE, 1);
 }
