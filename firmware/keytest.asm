@@ -1,6 +1,6 @@
 ; Keyboard tester: shows the matrix cell of the key that is down (column =
-; the bit cleared in port A, row = the bit cleared in port B) and the
-; modifier bits of port C. Esc quits.
+; the bit cleared in port A, row = the bit cleared in port B), as numbers
+; and on a map of the matrix, and the modifier bits of port C. Esc quits.
         include "zavik.inc"
 
 last    equ 0F100h              ; cell and port C last shown
@@ -70,6 +70,38 @@ m2:     ld a,d
         db " Alt",0
 m3:     call prints
         db "                ",0
+
+        ld hl,0C000h + 8*8      ; the matrix, the key that is down as #
+        ld (curpos),hl
+        call prints
+        db "      column",0Dh
+        db "      01234567",0
+        ld b,0                  ; row
+gr1:    ld a,0Dh
+        call putc
+        call prints
+        db "row ",0
+        ld a,b
+        call digit
+        ld a,' '
+        call putc
+        ld c,b                  ; the cell of column 0 in this row
+gr2:    ld a,c
+        cp e
+        ld a,'.'
+        jp nz,gr3
+        ld a,'#'
+gr3:    call putc
+        ld a,c
+        add a,8
+        ld c,a
+        cp 64
+        jp c,gr2
+        inc b
+        ld a,b
+        cp 8
+        jp nz,gr1
+
         ld a,e
         cp ESCKEY
         jp nz,loop

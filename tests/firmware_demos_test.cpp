@@ -53,8 +53,17 @@ TEST_F(DemoTest, KeyboardTesterShowsTheCellOfAKeyInEachColumn) {
     EXPECT_EQ(rows[0], "Keyboard test - Esc quits");
     EXPECT_EQ(rows[5], "Key: column " + std::to_string(c.column) + " row " + std::to_string(c.row)) << c.key;
     EXPECT_EQ(rows[6], "Port C: FF") << c.key;
+    EXPECT_EQ(rows[8], "      column");
+    EXPECT_EQ(rows[9], "      01234567");
+    for (int row = 0; row < 8; ++row) {
+      std::string map = "row " + std::to_string(row) + " ........";
+      if (row == c.row) map[6 + c.column] = '#';
+      EXPECT_EQ(rows[10 + row], map) << c.key;
+    }
   }
-  EXPECT_EQ(Screen("none.png")[5], "Key: none");
+  const std::vector<std::string> none = Screen("none.png");
+  EXPECT_EQ(none[5], "Key: none");
+  for (int row = 0; row < 8; ++row) EXPECT_EQ(none[10 + row], "row " + std::to_string(row) + " ........");
   EXPECT_EQ(Screen("quit.png")[0], "Zavik-128 monitor");
 }
 
