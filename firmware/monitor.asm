@@ -25,8 +25,8 @@ stack   equ 0F400h
 COLS    equ 40
 ROWEND  equ 200         ; first line below the window
 
-kbdA    equ 0F400h      ; column select: the cleared bit picks a column
-kbdB    equ 0F401h      ; rows of that column, 0 = key down
+kbdA    equ 0F400h      ; port A selects a column by its cleared bit; port B,
+                        ; the next address, shows its rows, 0 = key down
 kbdC    equ 0F402h      ; modifiers, 0 = down: bit 5 Shift, 6 Ctrl, 7 Alt
 diskA   equ 0F500h      ; byte at the address held in ports B (low) and C (high)
 diskC   equ 0F502h
@@ -153,6 +153,9 @@ mo1:    ld hl,(dumpad)
 
 ; Stores the hexadecimal bytes of the line at HL from (dumpad) on.
 store:  call hexarg
+        ld a,d                  ; a byte is at most FFh
+        or a
+        jp nz,what
         push hl
         ld hl,(dumpad)
         ld (hl),e

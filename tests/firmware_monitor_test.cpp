@@ -99,6 +99,7 @@ TEST_F(MonitorTest, HelpAndErrorsReturnToThePrompt) {
                 "type g\\n\nwait 200\n"
                 "type r nothing\\n\nwait 200\n"
                 "type r colour\\n\nwait 200\n"
+                "type m 2000 12 345\\n\nwait 200\n"
                 "shot errors.png\n"),
             0);
   const std::vector<std::string> rows = Screen("errors.png");
@@ -120,6 +121,8 @@ TEST_F(MonitorTest, HelpAndErrorsReturnToThePrompt) {
       "No such program",
       "> r colour",
       "No such program",
+      "> m 2000 12 345",
+      "What?",
       "> _",
   };
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(rows[1 + i], expected[i]) << i;
