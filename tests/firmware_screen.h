@@ -94,7 +94,7 @@ class FirmwareTEST : public TempDirTest {
     const char* update = std::getenv("ZAV_UPDATE_GOLDEN");
     if (update && std::strcmp(update, "1") == 0) {
       std::filesystem::copy_file(dir / png, pinned, std::filesystem::copy_options::overwrite_existing);
-      return;
+      GTEST_SKIP() << "rewrote " << pinned;
     }
     FrameRGB shot, expected;
     ASSERT_TRUE(ReadFRAME(dir / png, shot)) << png;
