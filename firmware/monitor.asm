@@ -19,7 +19,8 @@ dumpad  equ 0F002h      ; next address for D and M
 argp    equ 0F004h      ; the program name R looks for
 hdr     equ 0F006h      ; header of the ROM-disk record at hand:
 hdrlen  equ hdr+10      ;   name 8, load address, length, attributes 2, reserved 2
-line    equ 0F016h      ; the command line, zero-terminated
+lastk   equ 0F016h      ; matrix cell of the key getkey took last
+line    equ 0F017h      ; the command line, zero-terminated
 stack   equ 0F400h
 
 COLS    equ 40
@@ -507,21 +508,28 @@ gl3:    ld a,b
 gl4:    ld (hl),0
         jp putc
 
-; Waits until no key is down, then for a key with a character, which it
-; returns in A (Shift through port C). Waiting for the release first makes
-; each press count once however fast the processor runs.
+; Waits until the key taken last is up or another one is down, then for a
+; key with a character, which it returns in A (Shift through port C).
+; Waiting for the change makes each press count once however fast the
+; processor runs, also when the next key goes down before the last is up.
 getkey: push hl
         push de
 gk1:    call kscan
-        jp nc,gk1
+        jp c,gk2
+        ld a,(lastk)
+        cp e
+        jp z,gk1
+        jp gk3
 gk2:    call kscan
         jp c,gk2
+gk3:    ld a,e
+        ld (lastk),a
         ld hl,keys
         ld a,(kbdC)
         and 20h
-        jp nz,gk3
+        jp nz,gk4
         ld hl,shifted
-gk3:    ld d,0
+gk4:    ld d,0
         add hl,de
         ld a,(hl)
         or a

@@ -193,3 +193,14 @@ TEST_F(MonitorTest, ListStopsAtTheFirstPositionWithoutASignature) {
   EXPECT_EQ(rows[3], "> r colours");
   EXPECT_EQ(rows[4], "No such program");
 }
+
+TEST_F(MonitorTest, AKeyDownBeforeTheLastIsUpCountsAndAHeldKeyCountsOnce) {
+  // "d" alone, then f down with d still held, d up, 8 down with f still
+  // held: "df8". A key held down for a second is still one key.
+  ASSERT_EQ(Run(std::string(BOOT) +
+                "press D\nwait 50\npress F\nwait 50\nrelease D\nwait 50\npress 8\nwait 50\n"
+                "release F\nrelease 8\nwait 50\npress 0\nwait 1000\nrelease 0\nwait 50\n"
+                "shot keys.png\n"),
+            0);
+  EXPECT_EQ(Screen("keys.png")[2], "> df80_");
+}
