@@ -1,10 +1,12 @@
 #!/bin/bash
 # The real window on a virtual X server: boot, type on the host keyboard,
 # look at what the window shows, open the console with F10, end with Esc.
-# Usage: xvfb_test.sh ZAVEMU. Exits 77 (skipped) when Xvfb is not installed.
+# Usage: xvfb_test.sh ZAVEMU FIRMWARE_DIR (where monitor2.rom and rom_disk.rom
+# are). Exits 77 (skipped) when Xvfb is not installed.
 set -u
 
 emu=$(realpath "$1")
+firmware=$2
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed: skipped"; exit 77; }
 for tool in xdotool import convert compare identify; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
@@ -40,18 +42,9 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 export SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "$0")")/xvfb_lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-# A monitor ROM that stripes the screen, waits for any key with all columns
-# selected, and then stripes it differently.
-rom() { printf "$(printf '\\x%s' "$@")"; }
-{
-  rom 31 00 F1  AF  32 00 F9  32 00 FA  32 00 F8     # LXI SP; page 0, screen 0, mode 0
-  rom 06 AA  CD 30 F8                                # MVI B,AAh; CALL fill
-  rom AF  32 00 F4  3A 01 F4  3C  CA 12 F8           # until port B reads other than FFh
-  rom 06 0F  CD 30 F8  C3 22 F8                      # MVI B,0Fh; CALL fill; stay
-  head -c 11 /dev/zero
-  rom 21 00 C0  70  23  7C  FE E8  C2 33 F8  C9      # fill: C000h-E7FFh with B
-} >"$work/monitor2.rom"
-head -c 65536 /dev/zero >"$work/rom_disk.rom"
+for image in monitor2.rom rom_disk.rom; do
+  cp "$firmware/$image" "$work/" || fail "no $image in $firmware"
+done
 
 cd "$work" || exit 1
 timeout 60 "$emu" --scale 1 >out.txt 2>err.txt &
@@ -61,44 +54,63 @@ wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Zavik-128$' | head
 [ -n "$wid" ] || fail "no window appeared"
 xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
 
-shot() { import -window "$wid" "$1" || fail "cannot capture the window"; }
-# Each key held as long as a person would, so that the polling program sees it.
+capture() { import -window "$wid" "$1" || fail "cannot capture the window"; }
+# Each key held as long as a person would, so that the polling monitor sees it.
 press() {
   for key in "$@"; do
     xdotool keydown "$key" && sleep 0.06 && xdotool keyup "$key" && sleep 0.06 || fail "xdotool $key"
   done
 }
-differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
-count_colour() {
-  convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info:
+shifted() { xdotool keydown Shift_L && press "$@" && xdotool keyup Shift_L || fail "xdotool Shift_L"; }
+# F12: the display as the machine holds it, exactly, in a file of its own.
+snapshot() {
+  local before
+  before=$(ls zavemu-*.png 2>/dev/null | wc -l)
+  press F12
+  sleep 0.5
+  [ "$(ls zavemu-*.png 2>/dev/null | wc -l)" -gt "$before" ] || fail "F12 wrote no screenshot"
+  mv "$(ls -t zavemu-*.png | head -n 1)" "$1"
 }
-latest_png() { ls -t zavemu-*.png 2>/dev/null | head -n 1; }
+size() { identify -format '%wx%h' "$1"; }
+lit() { convert "$1" -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:; }
+# The window, shrunk to the display's own size, must show the same picture.
+shows() {
+  local rmse
+  rmse=$(convert "$1" -filter box -resize "$(size "$2")!" png:- | compare -metric RMSE - "$2" null: 2>&1 |
+    sed 's/.*(\(.*\))/\1/')
+  awk -v e="$rmse" 'BEGIN { exit !(e < 0.08) }' || fail "the window ($1) does not show $2: RMSE $rmse"
+}
 
-sleep 3  # the 1.5 s banner, then the program draws
-shot booted.png
-[ "$(identify -format '%wx%h' booted.png)" = 640x480 ] || fail "scale 1 should give a 640x480 window"
-lit=$(count_colour booted.png '#AAAAAA')
-[ "$lit" -gt 50000 ] || fail "the booted screen shows $lit light-grey pixels, expected the program's stripes"
+sleep 3  # the 1.5 s banner, then the monitor's prompt
+capture booted.png
+[ "$(size booted.png)" = 640x480 ] || fail "scale 1 should give a 640x480 window, not $(size booted.png)"
+snapshot booted-frame.png
+[ "$(size booted-frame.png)" = 320x200 ] || fail "the machine should run on the 320x200 frame"
+[ "$(lit booted-frame.png)" -gt 500 ] || fail "the monitor's banner and prompt are missing"
+shows booted.png booted-frame.png
 
-press d
+# "D F800" dumps the ROM: its first row starts with the same four glyphs as the typed address.
+shifted d
+press space
+shifted f
+press 8 0 0 Return
 sleep 1
-shot typed.png
-changed=$(differing booted.png typed.png)
-[ "$changed" -gt 10000 ] || fail "typing changed only $changed pixels of the window"
+capture dumped.png
+snapshot dumped-frame.png
+shows dumped.png dumped-frame.png
+convert dumped-frame.png -crop 32x8+32+16 +repage typed-address.png
+convert dumped-frame.png -crop 32x8+0+24 +repage dumped-address.png
+[ "$(lit dumped-address.png)" -gt 20 ] || fail "no dump row under the command line"
+[ "$(compare -metric AE typed-address.png dumped-address.png null: 2>&1)" = 0 ] ||
+  fail "the typed address does not read F800 as the dump's first row does"
 
 press F10
 sleep 1
-shot console.png
-press F12
-sleep 0.5
-menu=$(latest_png)
-[ -n "$menu" ] || fail "F12 wrote no screenshot"
-[ "$(identify -format '%wx%h' "$menu")" = 640x400 ] || fail "F10 did not switch to the 80x25 text screen"
-grep -q "screenshot saved as $menu" err.txt || fail "F12 did not tell where the screenshot went"
-black=$(convert console.png -fill white +opaque black -format '%[fx:round((1-mean)*100)]' info:)
-text=$(count_colour console.png '#AAAAAA')
-[ "$black" -ge 85 ] && [ "$text" -gt 2000 ] ||
-  fail "the console should be light grey on black: $black% black, $text light-grey pixels"
+capture console.png
+snapshot console-text.png
+[ "$(size console-text.png)" = 640x400 ] || fail "F10 did not switch to the 80x25 text screen"
+grep -q "screenshot saved as zavemu-" err.txt || fail "F12 did not tell where the screenshot went"
+shows console.png console-text.png
 
 press Escape
 wait "$emu_pid"
