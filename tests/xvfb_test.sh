@@ -5,9 +5,9 @@
 # are). Exits 77 (skipped) when Xvfb is not installed.
 set -u
 
+command -v Xvfb >/dev/null || { echo "Xvfb is not installed: skipped"; exit 77; }
 emu=$(realpath "$1")
 firmware=$2
-command -v Xvfb >/dev/null || { echo "Xvfb is not installed: skipped"; exit 77; }
 for tool in xdotool import convert compare identify; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
 done
