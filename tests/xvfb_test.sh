@@ -30,7 +30,7 @@ fail() {
 }
 
 # Any free display: the server writes the number it took.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
@@ -47,7 +47,7 @@ for image in monitor2.rom rom_disk.rom; do
 done
 
 cd "$work" || exit 1
-timeout 60 "$emu" --scale 1 >out.txt 2>err.txt &
+timeout 60 "$emu" >out.txt 2>err.txt &
 emu_pid=$!
 
 wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Zavik-128$' | head -n 1)
@@ -83,7 +83,8 @@ shows() {
 
 sleep 3  # the 1.5 s banner, then the monitor's prompt
 capture booted.png
-[ "$(size booted.png)" = 640x480 ] || fail "scale 1 should give a 640x480 window, not $(size booted.png)"
+# The largest whole multiple of 640x480 that fits the 1280x1024 screen.
+[ "$(size booted.png)" = 1280x960 ] || fail "the window should open at 1280x960, not $(size booted.png)"
 snapshot booted-frame.png
 [ "$(size booted-frame.png)" = 320x200 ] || fail "the machine should run on the 320x200 frame"
 [ "$(lit booted-frame.png)" -gt 500 ] || fail "the monitor's banner and prompt are missing"
@@ -111,6 +112,18 @@ snapshot console-text.png
 [ "$(size console-text.png)" = 640x400 ] || fail "F10 did not switch to the 80x25 text screen"
 grep -q "screenshot saved as zavemu-" err.txt || fail "F12 did not tell where the screenshot went"
 shows console.png console-text.png
+
+# Wider than 4:3, the picture keeps its shape in the middle with black bars beside it.
+xdotool windowsize "$wid" 900 480 || fail "cannot resize the window"
+sleep 1
+capture wide.png
+[ "$(size wide.png)" = 900x480 ] || fail "the window did not take the new size: $(size wide.png)"
+convert wide.png -crop 640x480+130+0 +repage wide-picture.png
+shows wide-picture.png console-text.png
+for bar in 130x480+0+0 130x480+770+0; do
+  convert wide.png -crop "$bar" +repage bar.png
+  [ "$(lit bar.png)" = 0 ] || fail "the bar $bar beside the picture is not black"
+done
 
 press Escape
 wait "$emu_pid"
