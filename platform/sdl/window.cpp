@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -58,8 +59,20 @@ int WindowSCALE() {
   return std::max(1, std::min(desktop.w / BASE_W, desktop.h / BASE_H));
 }
 
+// With no display SDL falls back to drivers that draw nowhere; take them
+// only when asked for by name, as the tests do.
+bool InvisibleDRIVER() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr && driver &&
+         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 void OpenWINDOW() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) CannotOPEN("the display");
+  if (InvisibleDRIVER()) {
+    SDL_SetError("no display was found");
+    CannotOPEN("the display");
+  }
   const int scale = WindowSCALE();
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (Options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
