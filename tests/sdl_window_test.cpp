@@ -166,6 +166,7 @@ TEST_F(SdlWindowTest, PictureKeepsFourByThreeInAnyWindow) {
   SDL_Event nudge{};
   nudge.type = SDL_USEREVENT;
   Deliver({nudge});
+  Backend().present();
   surface = WindowSURFACE();
   ASSERT_EQ(surface->w, 1000);
   const struct {

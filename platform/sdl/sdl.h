@@ -3,7 +3,7 @@
 #pragma once
 
 struct SdlOPTIONS {
-  int scale = 0;          // integer zoom of the 640x400 / 320x200 picture; 0 picks one that fits
+  int scale = 0;          // window size in multiples of 640x480, the 4:3 picture at 1; 0: the largest that fits
   bool fullscreen = false;
 };
 

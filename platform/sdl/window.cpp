@@ -229,14 +229,13 @@ void Pump() {
   }
 }
 
-// Waits at most until ms have passed, presenting the display meanwhile; true if an event came.
+// Presents the display, then waits up to ms for events; true if one came.
 bool WaitFOR(uint32_t ms) {
   ShowDISPLAY();
   SDL_Event event;
   if (!SDL_WaitEventTimeout(&event, static_cast<int>(std::min(ms, MsToBLINK())))) return false;
   FoldEVENT(event);
   FoldPENDING();
-  ShowDISPLAY();
   return true;
 }
 
