@@ -67,12 +67,24 @@ snapshot() {
   local before
   before=$(ls zavemu-*.png 2>/dev/null | wc -l)
   press F12
-  sleep 0.5
+  for _ in $(seq 50); do
+    [ "$(ls zavemu-*.png 2>/dev/null | wc -l)" -gt "$before" ] && break
+    sleep 0.1
+  done
   [ "$(ls zavemu-*.png 2>/dev/null | wc -l)" -gt "$before" ] || fail "F12 wrote no screenshot"
   mv "$(ls -t zavemu-*.png | head -n 1)" "$1"
 }
 size() { identify -format '%wx%h' "$1"; }
 lit() { convert "$1" -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:; }
+count() { convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info:; }
+# The machine may run slowly in a loaded or sanitized build: a check gets twenty seconds.
+eventually() {
+  for _ in $(seq 40); do
+    "$@" && return 0
+    sleep 0.5
+  done
+  return 1
+}
 # The window, shrunk to the display's own size, must show the same picture.
 shows() {
   local rmse
@@ -81,13 +93,16 @@ shows() {
   awk -v e="$rmse" 'BEGIN { exit !(e < 0.08) }' || fail "the window ($1) does not show $2: RMSE $rmse"
 }
 
-sleep 3  # the 1.5 s banner, then the monitor's prompt
+# The white banner gives way to the monitor's light-grey banner and prompt.
+prompted() {
+  snapshot booted-frame.png
+  [ "$(size booted-frame.png)" = 320x200 ] && [ "$(count booted-frame.png '#FFFFFF')" = 0 ] &&
+    [ "$(count booted-frame.png '#AAAAAA')" -gt 500 ]
+}
+eventually prompted || fail "the monitor's banner and prompt did not appear on the 320x200 frame"
 capture booted.png
 # The largest whole multiple of 640x480 that fits the 1280x1024 screen.
 [ "$(size booted.png)" = 1280x960 ] || fail "the window should open at 1280x960, not $(size booted.png)"
-snapshot booted-frame.png
-[ "$(size booted-frame.png)" = 320x200 ] || fail "the machine should run on the 320x200 frame"
-[ "$(lit booted-frame.png)" -gt 500 ] || fail "the monitor's banner and prompt are missing"
 shows booted.png booted-frame.png
 
 # "D F800" dumps the ROM: its first row starts with the same four glyphs as the typed address.
@@ -95,29 +110,36 @@ shifted d
 press space
 shifted f
 press 8 0 0 Return
-sleep 1
+dumped() {
+  snapshot dumped-frame.png
+  convert dumped-frame.png -crop 32x8+32+16 +repage typed-address.png
+  convert dumped-frame.png -crop 32x8+0+24 +repage dumped-address.png
+  [ "$(lit dumped-address.png)" -gt 20 ] &&
+    [ "$(compare -metric AE typed-address.png dumped-address.png null: 2>&1)" = 0 ]
+}
+eventually dumped || fail "the typed D F800 and a dump row starting F800 did not appear"
 capture dumped.png
-snapshot dumped-frame.png
 shows dumped.png dumped-frame.png
-convert dumped-frame.png -crop 32x8+32+16 +repage typed-address.png
-convert dumped-frame.png -crop 32x8+0+24 +repage dumped-address.png
-[ "$(lit dumped-address.png)" -gt 20 ] || fail "no dump row under the command line"
-[ "$(compare -metric AE typed-address.png dumped-address.png null: 2>&1)" = 0 ] ||
-  fail "the typed address does not read F800 as the dump's first row does"
 
 press F10
-sleep 1
-capture console.png
-snapshot console-text.png
-[ "$(size console-text.png)" = 640x400 ] || fail "F10 did not switch to the 80x25 text screen"
+in_console() {
+  snapshot console-text.png
+  [ "$(size console-text.png)" = 640x400 ]
+}
+eventually in_console || fail "F10 did not switch to the 80x25 text screen"
 grep -q "screenshot saved as zavemu-" err.txt || fail "F12 did not tell where the screenshot went"
+capture console.png
 shows console.png console-text.png
 
 # Wider than 4:3, the picture keeps its shape in the middle with black bars beside it.
 xdotool windowsize "$wid" 900 480 || fail "cannot resize the window"
-sleep 1
+resized() {
+  capture wide.png
+  [ "$(size wide.png)" = 900x480 ]
+}
+eventually resized || fail "the window did not take the new size: $(size wide.png)"
+sleep 0.5
 capture wide.png
-[ "$(size wide.png)" = 900x480 ] || fail "the window did not take the new size: $(size wide.png)"
 convert wide.png -crop 640x480+130+0 +repage wide-picture.png
 shows wide-picture.png console-text.png
 for bar in 130x480+0+0 130x480+770+0; do
