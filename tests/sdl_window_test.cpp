@@ -176,3 +176,63 @@ TEST_F(SdlWindowTest, PictureKeepsFourByThreeInAnyWindow) {
               {817, 240, 0xFFFFFF}, {821, 240, 0}, {999, 0, 0}};
   for (const auto& p : wide) EXPECT_EQ(PixelAT(surface, p.x, p.y), p.rgb) << p.x << "," << p.y;
 }
+
+TEST_F(SdlWindowTest, SleepFoldsEventsAndEndsWhenTheWindowCloses) {
+  SDL_Event key = KeyEVENT(SDL_SCANCODE_A, true);
+  ASSERT_EQ(SDL_PushEvent(&key), 1);
+  uint64_t start = SDL_GetTicks64();
+  Backend().sleep(40);
+  EXPECT_GE(SDL_GetTicks64() - start, 40u);
+  EXPECT_EQ(KbdSCAN(), 0x1E);
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  start = SDL_GetTicks64();
+  Backend().sleep(10000);
+  EXPECT_TRUE(HostQUIT());
+  EXPECT_LT(SDL_GetTicks64() - start, 1000u);
+}
+
+namespace {
+
+// The window's pixels at four moments, a little over a blink's half period apart.
+std::vector<std::vector<uint32_t>> WatchWINDOW() {
+  std::vector<std::vector<uint32_t>> looks;
+  for (int i = 0; i < 4; ++i) {
+    Backend().sleep(120);
+    SDL_Surface* surface = WindowSURFACE();
+    std::vector<uint32_t> look;
+    for (int y = 0; y < surface->h; y += 2)
+      for (int x = 0; x < surface->w; x += 2) look.push_back(PixelAT(surface, x, y));
+    looks.push_back(look);
+  }
+  return looks;
+}
+
+bool AllSAME(const std::vector<std::vector<uint32_t>>& looks) {
+  for (const auto& look : looks)
+    if (look != looks[0]) return false;
+  return true;
+}
+
+}  // namespace
+
+TEST_F(SdlWindowTest, TextCursorBlinksAndTheFrameHasNone) {
+  EXPECT_FALSE(AllSAME(WatchWINDOW())) << "the text screen's cursor should blink";
+  SetDisplayMODE(MODE_GRAPHICS);
+  EXPECT_TRUE(AllSAME(WatchWINDOW())) << "the graphics frame has no cursor";
+}
+
+TEST(SdlLazyWindowTest, NoWindowUntilTheFirstDisplaySwitch) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SdlSTART(SdlOPTIONS{});
+  Backend().pump();
+  Backend().present();
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the help page and start-up failures need no window";
+  SetDisplayMODE(MODE_GRAPHICS);
+  EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  EXPECT_NE(WindowSURFACE(), nullptr);
+  SdlSTOP();
+}
