@@ -23,7 +23,8 @@ class SdlWindowTest : public TempDirTest {
     TempDirTest::SetUp();
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    home = std::filesystem::current_path();
+    std::error_code gone;  // an earlier test in this process may have removed our directory
+    home = std::filesystem::current_path(gone);
     std::filesystem::current_path(dir);
     SdlOPTIONS options;
     options.scale = 1;
@@ -32,7 +33,7 @@ class SdlWindowTest : public TempDirTest {
   }
   void TearDown() override {
     SdlSTOP();
-    std::filesystem::current_path(home);
+    std::filesystem::current_path(home.empty() ? std::filesystem::temp_directory_path() : home);
     TempDirTest::TearDown();
   }
   std::filesystem::path home;
