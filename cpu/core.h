@@ -16,43 +16,48 @@
 #include "cpu/cpu.h"
 #include "memory/memory.h"
 
-#define ZAV_INLINE [[gnu::always_inline]] inline
-
+// BC, DE and HL are held as pairs, since most of their uses are as pairs
+// (addresses, INX, DAD, XCHG, the stack); B, C and the others are their halves.
 struct CoreSTATE {
-  uint8_t a, f, b, c, d, e, h, l;
-  uint16_t sp, pc;
+  uint16_t bc, de, hl, sp, pc;
+  uint8_t a, f;
   uint8_t* page;  // the RAM page seen at 0000h-EFFFh
+  bool shown;
 };
 
-ZAV_INLINE void LoadSTATE(CoreSTATE& k) {
-  k.a = reg_A, k.f = reg_F, k.b = reg_B, k.c = reg_C;
-  k.d = reg_D, k.e = reg_E, k.h = reg_H, k.l = reg_L;
-  k.sp = reg_SP, k.pc = reg_PC;
+inline uint16_t JoinPAIR(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 8 | low); }
+inline uint8_t HighOF(uint16_t pair) { return static_cast<uint8_t>(pair >> 8); }
+inline uint8_t LowOF(uint16_t pair) { return static_cast<uint8_t>(pair); }
+inline void SetHIGH(uint16_t& pair, uint8_t v) { pair = static_cast<uint16_t>((pair & 0x00FF) | v << 8); }
+inline void SetLOW(uint16_t& pair, uint8_t v) { pair = static_cast<uint16_t>((pair & 0xFF00) | v); }
+
+inline void SelectPAGE(CoreSTATE& k) {
   k.page = PageTABLE[LastPAGE];
+  k.shown = k.page == BufPAGE0 || k.page == BufPAGE1;
 }
 
-ZAV_INLINE void SaveSTATE(const CoreSTATE& k) {
-  reg_A = k.a, reg_F = k.f, reg_B = k.b, reg_C = k.c;
-  reg_D = k.d, reg_E = k.e, reg_H = k.h, reg_L = k.l;
+inline void LoadSTATE(CoreSTATE& k) {
+  k.bc = JoinPAIR(reg_B, reg_C), k.de = JoinPAIR(reg_D, reg_E), k.hl = JoinPAIR(reg_H, reg_L);
+  k.sp = reg_SP, k.pc = reg_PC;
+  k.a = reg_A, k.f = reg_F;
+  SelectPAGE(k);
+}
+
+inline void SaveSTATE(const CoreSTATE& k) {
+  reg_B = HighOF(k.bc), reg_C = LowOF(k.bc);
+  reg_D = HighOF(k.de), reg_E = LowOF(k.de);
+  reg_H = HighOF(k.hl), reg_L = LowOF(k.hl);
   reg_SP = k.sp, reg_PC = k.pc;
-}
-
-ZAV_INLINE uint16_t PairBC(const CoreSTATE& k) { return static_cast<uint16_t>(k.b << 8 | k.c); }
-ZAV_INLINE uint16_t PairDE(const CoreSTATE& k) { return static_cast<uint16_t>(k.d << 8 | k.e); }
-ZAV_INLINE uint16_t PairHL(const CoreSTATE& k) { return static_cast<uint16_t>(k.h << 8 | k.l); }
-
-ZAV_INLINE void SplitPAIR(uint8_t& high, uint8_t& low, uint16_t value) {
-  high = static_cast<uint8_t>(value >> 8);
-  low = static_cast<uint8_t>(value);
+  reg_A = k.a, reg_F = k.f;
 }
 
 // The read decoder: ROM, then paged RAM, then common RAM, then the devices.
-ZAV_INLINE uint8_t ReadBYTE(CoreSTATE& k, uint16_t a) {
+inline uint8_t ReadBYTE(CoreSTATE& k, uint16_t a) {
   uint8_t v;
-  if (a >= 0xF800) {
-    v = BufROM[a - 0xF800];
-  } else if (a < 0xF000) {
+  if (a < 0xF000) {
     v = k.page[a];
+  } else if (a >= 0xF800) {
+    v = BufROM[a - 0xF800];
   } else if (a < 0xF400) {
     v = BufUCRAM[a - 0xF000];
   } else {
@@ -68,40 +73,38 @@ ZAV_INLINE uint8_t ReadBYTE(CoreSTATE& k, uint16_t a) {
 
 // The write decoder. A system-register write may select another RAM page,
 // which the next access must already see.
-ZAV_INLINE void WriteBYTE(CoreSTATE& k, uint16_t a, uint8_t v) {
+inline void WriteBYTE(CoreSTATE& k, uint16_t a, uint8_t v) {
   LastByte = v;
 #ifdef ZAV_BUS_TRACE
   BusRECORD(true, a, v);
 #endif
   if (a < 0xF000) {
-    uint8_t* const page = k.page;
-    const bool shown = page == BufPAGE0 || page == BufPAGE1;
-    page[a] = v;
-    if (shown) ScreenWRITE(a);
+    k.page[a] = v;
+    if (k.shown) ScreenWRITE(a);
   } else if (a < 0xF400) {
     BufUCRAM[a - 0xF000] = v;
   } else {
     WriteHIGH(a);
-    k.page = PageTABLE[LastPAGE];
+    SelectPAGE(k);
   }
 }
 
-ZAV_INLINE uint8_t FetchBYTE(CoreSTATE& k) { return ReadBYTE(k, k.pc++); }
+inline uint8_t FetchBYTE(CoreSTATE& k) { return ReadBYTE(k, k.pc++); }
 
 // Operands and stack words: low byte first, the high byte one address on.
-ZAV_INLINE uint16_t FetchWORD(CoreSTATE& k) {
+inline uint16_t FetchWORD(CoreSTATE& k) {
   const uint8_t low = FetchBYTE(k);
   const uint8_t high = FetchBYTE(k);
-  return static_cast<uint16_t>(high << 8 | low);
+  return JoinPAIR(high, low);
 }
 
-ZAV_INLINE uint16_t ReadWORD(CoreSTATE& k, uint16_t a) {
+inline uint16_t ReadWORD(CoreSTATE& k, uint16_t a) {
   const uint8_t low = ReadBYTE(k, a);
   const uint8_t high = ReadBYTE(k, static_cast<uint16_t>(a + 1));
-  return static_cast<uint16_t>(high << 8 | low);
+  return JoinPAIR(high, low);
 }
 
-ZAV_INLINE void WriteWORD(CoreSTATE& k, uint16_t a, uint16_t value) {
-  WriteBYTE(k, a, static_cast<uint8_t>(value));
-  WriteBYTE(k, static_cast<uint16_t>(a + 1), static_cast<uint8_t>(value >> 8));
+inline void WriteWORD(CoreSTATE& k, uint16_t a, uint16_t value) {
+  WriteBYTE(k, a, LowOF(value));
+  WriteBYTE(k, static_cast<uint16_t>(a + 1), HighOF(value));
 }

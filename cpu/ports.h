@@ -9,18 +9,18 @@
 
 enum : unsigned { EI_TONE_HZ = 20 };
 
-ZAV_INLINE uint16_t PortADDRESS(uint8_t n) { return static_cast<uint16_t>(n * 0x0101); }
+inline uint16_t PortADDRESS(uint8_t n) { return static_cast<uint16_t>(n * 0x0101); }
 
-ZAV_INLINE void OpIN(CoreSTATE& k) {
+inline void OpIN(CoreSTATE& k) {
   const uint8_t n = FetchBYTE(k);
   k.a = ReadBYTE(k, PortADDRESS(n));
 }
 
-ZAV_INLINE void OpOUT(CoreSTATE& k) {
+inline void OpOUT(CoreSTATE& k) {
   const uint8_t n = FetchBYTE(k);
   WriteBYTE(k, PortADDRESS(n), k.a);
 }
 
 // Asked of the platform every time, also when the tone already sounds.
-ZAV_INLINE void OpEI() { sound(EI_TONE_HZ); }
-ZAV_INLINE void OpDI() { nosound(); }
+inline void OpEI() { sound(EI_TONE_HZ); }
+inline void OpDI() { nosound(); }

@@ -5,27 +5,27 @@
 #include "cpu/core.h"
 #include "cpu/flags.h"
 
-ZAV_INLINE void SetCARRY(CoreSTATE& k, unsigned carry) { k.f = static_cast<uint8_t>((k.f & ~FLAG_C) | carry); }
+inline void SetCARRY(CoreSTATE& k, unsigned carry) { k.f = static_cast<uint8_t>((k.f & ~FLAG_C) | carry); }
 
-ZAV_INLINE void OpRLC(CoreSTATE& k) {
+inline void OpRLC(CoreSTATE& k) {
   const unsigned out = k.a >> 7;
   k.a = static_cast<uint8_t>(k.a << 1 | out);
   SetCARRY(k, out);
 }
 
-ZAV_INLINE void OpRRC(CoreSTATE& k) {
+inline void OpRRC(CoreSTATE& k) {
   const unsigned out = k.a & 1;
   k.a = static_cast<uint8_t>(k.a >> 1 | out << 7);
   SetCARRY(k, out);
 }
 
-ZAV_INLINE void OpRAL(CoreSTATE& k) {
+inline void OpRAL(CoreSTATE& k) {
   const unsigned out = k.a >> 7;
   k.a = static_cast<uint8_t>(k.a << 1 | (k.f & FLAG_C));
   SetCARRY(k, out);
 }
 
-ZAV_INLINE void OpRAR(CoreSTATE& k) {
+inline void OpRAR(CoreSTATE& k) {
   const unsigned out = k.a & 1;
   k.a = static_cast<uint8_t>(k.a >> 1 | (k.f & FLAG_C) << 7);
   SetCARRY(k, out);
@@ -34,7 +34,7 @@ ZAV_INLINE void OpRAR(CoreSTATE& k) {
 // Both corrections are decided from A, AC and C as they stand before the
 // instruction. AC is the carry that the low correction makes out of bit 3,
 // and a carry once set is never cleared.
-ZAV_INLINE void OpDAA(CoreSTATE& k) {
+inline void OpDAA(CoreSTATE& k) {
   const bool low_digit = (k.a & 0x0F) > 9;
   unsigned carry = k.f & FLAG_C;
   uint8_t correction = low_digit || (k.f & FLAG_AC) ? 0x06 : 0x00;
@@ -46,6 +46,6 @@ ZAV_INLINE void OpDAA(CoreSTATE& k) {
   k.f = static_cast<uint8_t>((k.f & FLAG_KEEP) | SzpFLAGS[k.a] | (low_digit ? FLAG_AC : 0) | carry);
 }
 
-ZAV_INLINE void OpSTC(CoreSTATE& k) { k.f |= FLAG_C; }
-ZAV_INLINE void OpCMC(CoreSTATE& k) { k.f ^= FLAG_C; }
-ZAV_INLINE void OpCMA(CoreSTATE& k) { k.a = static_cast<uint8_t>(~k.a); }
+inline void OpSTC(CoreSTATE& k) { k.f |= FLAG_C; }
+inline void OpCMC(CoreSTATE& k) { k.f ^= FLAG_C; }
+inline void OpCMA(CoreSTATE& k) { k.a = static_cast<uint8_t>(~k.a); }
