@@ -1,5 +1,6 @@
-; Speaker demo: the speaker sounds from each EI to the next DI. Holding
-; Space keeps executing EI, anything else DI. Esc quits.
+; Speaker demo: the speaker sounds from each EI to the next DI. Space going
+; down executes one EI, Space going up one DI, so the tone is not restarted
+; while the key is held. Esc quits.
         include "zavik.inc"
 
 last    equ 0F100h              ; the state shown: 0 off, 1 on
@@ -19,23 +20,23 @@ loop:   call kscan
         jp z,on
         cp ESCKEY
         jp z,quit
-off:    di
-        xor a
-        jp show
-on:     ei
-        ld a,1
-show:   ld hl,last
+off:    xor a
+        jp change
+on:     ld a,1
+change: ld hl,last
         cp (hl)
         jp z,loop
         ld (hl),a
         ld hl,0C000h + 5*8
         ld (curpos),hl
         or a
-        jp z,s1
+        jp z,silent
+        ei
         call prints
         db "Tone: on ",0
         jp loop
-s1:     call prints
+silent: di
+        call prints
         db "Tone: off",0
         jp loop
 

@@ -39,22 +39,24 @@ TEST(SpeakerDemoTest, EiSoundsWhileSpaceIsDownAndDiSilences) {
   ScriptTYPE("r speaker\n");
   ScriptWAIT(300);
 
+  // Each EI restarts the wave, so a held Space must start the tone once.
   struct Step {
     std::initializer_list<uint8_t> keys;
-    unsigned hz;
+    unsigned hz, starts;
   };
   const Step steps[] = {
-      {{}, 0},
-      {{SCAN_SPACE}, 20},
-      {{}, 0},
-      {{SCAN_SPACE}, 20},
-      {{SCAN_SPACE, SCAN_A}, 0},  // A pressed last hides Space
-      {{SCAN_LSHIFT}, 0},
+      {{}, 0, 0},
+      {{SCAN_SPACE}, 20, 1},
+      {{}, 0, 1},
+      {{SCAN_SPACE}, 20, 2},
+      {{SCAN_SPACE, SCAN_A}, 0, 2},  // A pressed last hides Space
+      {{SCAN_LSHIFT}, 0, 2},
   };
   for (size_t i = 0; i < std::size(steps); ++i) {
     RunWITH(steps[i].keys);
     ASSERT_FALSE(HostQUIT());
     EXPECT_EQ(ToneHZ(), steps[i].hz) << i;
+    EXPECT_EQ(ToneSTARTS(), steps[i].starts) << i;
   }
   // Esc quits with the speaker silent, back to the monitor's banner: the
   // glyph of each letter in its cell of row 0, column c at C000h + c*256.

@@ -16,8 +16,13 @@ class TempDirTest : public ::testing::Test {
     dir = std::filesystem::temp_directory_path() /
           ("zav-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
+    start_dir = std::filesystem::current_path();
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  // Tests may step into their directory; the next test starts where this one did.
+  void TearDown() override {
+    std::filesystem::current_path(start_dir);
+    std::filesystem::remove_all(dir);
+  }
 
   void WriteFILE(const std::string& name, const std::string& bytes) const {
     std::ofstream(dir / name, std::ios::binary) << bytes;
@@ -27,4 +32,5 @@ class TempDirTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
   std::filesystem::path dir;
+  std::filesystem::path start_dir;
 };

@@ -37,6 +37,7 @@ uint64_t NowMS = 0;
 ScriptEND AtEND = ScriptEND::QUIT;
 unsigned CurrentTONE = 0;
 unsigned Bells = 0;
+unsigned ToneStarts = 0;
 
 void RunSTEP(const ScriptSTEP& step) {
   switch (step.kind) {
@@ -99,7 +100,10 @@ void Sleep(unsigned ms) {
 }
 
 void Present() {}
-void Tone(unsigned hz) { CurrentTONE = hz; }
+void Tone(unsigned hz) {
+  CurrentTONE = hz;
+  if (hz) ++ToneStarts;
+}
 void Bell() { ++Bells; }
 void Mode(int) {}
 
@@ -169,6 +173,7 @@ void HeadlessSTART(ScriptEND at_end) {
   AtEND = at_end;
   CurrentTONE = 0;
   Bells = 0;
+  ToneStarts = 0;
   KbdRESET();
   UseBACKEND({Pump, Wait, Present, Tone, Bell, Sleep, Mode});
 }
@@ -262,6 +267,7 @@ bool ScriptLOAD(const std::string& path, std::string& error) {
 uint64_t VirtualMS() { return NowMS; }
 unsigned ToneHZ() { return CurrentTONE; }
 unsigned BellCOUNT() { return Bells; }
+unsigned ToneSTARTS() { return ToneStarts; }
 
 bool WriteTextDUMP(const std::string& path) {
   std::ofstream file(path, std::ios::binary);

@@ -28,5 +28,6 @@ bool ScriptLOAD(const std::string& path, std::string& error);  // the --script f
 uint64_t VirtualMS();
 unsigned ToneHZ();      // the speaker's current frequency, 0 when silent
 unsigned BellCOUNT();   // bells rung so far
+unsigned ToneSTARTS();  // tones started so far; each start restarts the wave
 
 bool WriteTextDUMP(const std::string& path);    // the 25 text rows
