@@ -1,0 +1,80 @@
+// A machine for processor tests: buffers allocated and cleared, an empty ROM,
+// and RunSTEPS, which runs exactly n instructions through the interpreter's
+// own dispatch and then leaves every register in the globals.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <ostream>
+
+#include "cpu/dispatch.h"
+#include "platform/headless/headless.h"
+
+inline uint64_t StepLIMIT;
+inline bool StepDUE(uint16_t, uint64_t count) { return count > StepLIMIT; }
+inline bool StepACT(uint64_t) { return true; }
+
+inline void RunSTEPS(uint64_t n) {
+  StepLIMIT = n;
+  RunCORE<StepDUE, StepACT>();
+}
+
+// Writes bytes through the bus, so they land wherever the address decodes.
+inline void Poke(uint16_t a, std::initializer_list<uint8_t> bytes) {
+  const uint16_t pc = reg_PC;
+  reg_PC = a;
+  for (uint8_t b : bytes) {
+    LastByte = b;
+    PutBYTE();
+  }
+  reg_PC = pc;
+}
+
+inline uint8_t Peek(uint16_t a) {
+  const uint16_t pc = reg_PC;
+  reg_PC = a;
+  GetBYTE();
+  reg_PC = pc;
+  return LastByte;
+}
+
+// ROM bytes cannot be written through the bus.
+inline void PokeROM(uint16_t a, std::initializer_list<uint8_t> bytes) {
+  for (uint8_t b : bytes) BufROM[static_cast<uint16_t>(a++) - 0xF800] = b;
+}
+
+struct CpuREGS {
+  uint8_t a, f, b, c, d, e, h, l;
+  uint16_t sp, pc;
+  bool operator==(const CpuREGS&) const = default;
+};
+
+inline CpuREGS Regs() { return {reg_A, reg_F, reg_B, reg_C, reg_D, reg_E, reg_H, reg_L, reg_SP, reg_PC}; }
+
+inline void SetREGS(const CpuREGS& r) {
+  reg_A = r.a, reg_F = r.f, reg_B = r.b, reg_C = r.c, reg_D = r.d, reg_E = r.e, reg_H = r.h, reg_L = r.l;
+  reg_SP = r.sp, reg_PC = r.pc;
+}
+
+inline std::ostream& operator<<(std::ostream& out, const CpuREGS& r) {
+  char text[96];
+  std::snprintf(text, sizeof text, "A=%02X F=%02X B=%02X C=%02X D=%02X E=%02X H=%02X L=%02X SP=%04X PC=%04X", r.a,
+                r.f, r.b, r.c, r.d, r.e, r.h, r.l, r.sp, r.pc);
+  return out << text;
+}
+
+class CpuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(AllocMEMORY(), 0);
+    std::memset(BufROM, 0x00, ROM_SIZE);
+    std::memset(BufDISK, 0x00, DISK_SIZE);
+    HeadlessSTART(ScriptEND::FAIL);
+    CPU_reset();
+    SetREGS({0x00, 0x02, 0, 0, 0, 0, 0, 0, 0xE000, 0x0100});
+  }
+  void TearDown() override { FreeMEMORY(); }
+};
