@@ -7,8 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,11 +21,16 @@ int Usage(const char* complaint) {
   return EXIT_USAGE;
 }
 
+// False with errno set when the file cannot be opened or read to its end.
 bool ReadPROGRAM(const char* path, std::vector<uint8_t>& program) {
-  std::ifstream in(path, std::ios::binary);
+  std::FILE* const in = std::fopen(path, "rb");
   if (!in) return false;
-  program.assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
+  uint8_t chunk[4096];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) program.insert(program.end(), chunk, chunk + n);
+  const bool read_whole = !std::ferror(in);
+  std::fclose(in);
+  return read_whole;
 }
 
 }  // namespace

@@ -1,0 +1,141 @@
+// The CP/M processor test programs, run by zavcpm on the real core and bus.
+// TST8080 and 8080PRE must print exactly what silicon prints. CPUTEST and
+// 8080EXM see the places where this machine's flag rules differ from silicon:
+// AC after a subtraction, comparison or decrement is a half-borrow, AC after
+// AND is bit 3 of the result, and POP PSW keeps bits 1, 3 and 5 as popped.
+// Their outputs are pinned under data/cpu/, and the structure of each is
+// checked against the silicon transcript.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunRESULT {
+  int status;
+  std::string out, err;
+};
+
+std::string ReadALL(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << "cannot read " << path;
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+RunRESULT RunCPM(const std::string& args) {
+  const fs::path dir = fs::temp_directory_path() / ("zavcpm-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string command = "'" ZAV_CPM_BINARY "' " + args + " >'" + (dir / "out").string() + "' 2>'" +
+                              (dir / "err").string() + "' </dev/null";
+  const int raw = std::system(command.c_str());
+  RunRESULT run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadALL(dir / "out"), ReadALL(dir / "err")};
+  fs::remove_all(dir);
+  return run;
+}
+
+std::string Program(const char* name) { return std::string("'" ZAV_CPU_TESTS "/") + name + ".COM'"; }
+std::string Silicon(const char* name) { return ReadALL(fs::path(ZAV_CPU_TESTS) / "expected" / (std::string(name) + ".out")); }
+std::string Pinned(const char* name) { return ReadALL(fs::path(ZAV_TEST_DATA) / "cpu" / (std::string(name) + ".out")); }
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+TEST(CpmProgramTest, Tst8080PassesExactly) {
+  const RunRESULT run = RunCPM("--stats " + Program("TST8080"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Silicon("TST8080"));
+  EXPECT_NE(run.err.find("instructions: 648\n"), std::string::npos) << run.err;
+}
+
+TEST(CpmProgramTest, Prelim8080PassesExactly) {
+  const RunRESULT run = RunCPM("--stats " + Program("8080PRE"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Silicon("8080PRE"));
+  EXPECT_NE(run.err.find("instructions: 1059\n"), std::string::npos) << run.err;
+}
+
+TEST(CpmProgramTest, CputestStopsAtItsFirstAuxiliaryCarryCheck) {
+  const RunRESULT run = RunCPM(Program("CPUTEST"));
+  EXPECT_EQ(run.status, 0);
+  const std::string silicon = Silicon("CPUTEST");
+  const std::string ok_line = "CPU TESTS OK\r\n";
+  ASSERT_GE(silicon.size(), ok_line.size());
+  const std::string before = silicon.substr(0, silicon.size() - ok_line.size());
+  EXPECT_EQ(run.out.substr(0, before.size()), before);
+  const std::string after = run.out.substr(std::min(before.size(), run.out.size()));
+  EXPECT_NE(after.find("REGISTER f CONTAINS 46H\r\nBUT SHOULD CONTAIN 56H\r\n"), std::string::npos) << after;
+  EXPECT_NE(after.find("TEST NUMBER  0011H\r\n"), std::string::npos) << after;
+  EXPECT_EQ(run.out, Pinned("CPUTEST"));
+}
+
+TEST(CpmProgramTest, Exerciser8080PassesLxiAndMviAndPinsTheOtherCrcs) {
+  const RunRESULT run = RunCPM(Program("8080EXM"));
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> ours = Lines(run.out), silicon = Lines(Silicon("8080EXM"));
+  ASSERT_EQ(ours.size(), silicon.size());
+  int passed = 0, failed = 0;
+  for (size_t i = 0; i < ours.size(); ++i) {
+    const bool group = silicon[i].find("PASS! crc is:") != std::string::npos;
+    if (!group) {
+      EXPECT_EQ(ours[i], silicon[i]);
+      continue;
+    }
+    const std::string name = silicon[i].substr(0, silicon[i].find("  PASS!"));
+    const bool expected_pass = name.find("lxi <b,d,h,sp>,nnnn") != std::string::npos ||
+                               name.find("mvi <b,c,d,e,h,l,m,a>,nn") != std::string::npos;
+    if (expected_pass) {
+      EXPECT_EQ(ours[i], silicon[i]);
+      ++passed;
+    } else {
+      // The exerciser prints its silicon CRC as the one it expected.
+      const std::string crc = silicon[i].substr(silicon[i].find("crc is:") + 7, 8);
+      EXPECT_EQ(ours[i].substr(0, name.size()), name);
+      EXPECT_NE(ours[i].find("ERROR **** crc expected:" + crc + " found:"), std::string::npos) << ours[i];
+      ++failed;
+    }
+  }
+  EXPECT_EQ(passed, 2);
+  EXPECT_EQ(failed, 23);
+  EXPECT_EQ(run.out, Pinned("8080EXM"));
+}
+
+TEST(CpmRunnerTest, BadArgumentsAndUnreadableFiles) {
+  // One byte more than fits between 0100h and the top of the program's RAM at F000h.
+  const fs::path big = fs::temp_directory_path() / ("zavcpm-big-" + std::to_string(::getpid()) + ".com");
+  std::ofstream(big, std::ios::binary) << std::string(0xF000 - 0x0100 + 1, '\0');
+  struct Case {
+    std::string args;
+    int status;
+    std::string err_has;
+  };
+  const Case cases[] = {
+      {"", 2, "no program given"},
+      {"--fast " + Program("TST8080"), 2, "unknown option --fast"},
+      {Program("TST8080") + " " + Program("8080PRE"), 2, "more than one program"},
+      {"/nonexistent/PROGRAM.COM", 1, "cannot read /nonexistent/PROGRAM.COM"},
+      {"/", 1, "cannot read /"},
+      {big.string(), 1, "at most 60928 fit below F000h"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const RunRESULT run = RunCPM(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.err_has), std::string::npos) << run.err;
+  }
+  fs::remove(big);
+}
