@@ -128,7 +128,7 @@ TEST(CpmRunnerTest, BadArgumentsAndUnreadableFiles) {
       {Program("TST8080") + " " + Program("8080PRE"), 2, "more than one program"},
       {"/nonexistent/PROGRAM.COM", 1, "cannot read /nonexistent/PROGRAM.COM"},
       {"/", 1, "cannot read /"},
-      {big.string(), 1, "at most 60928 fit below F000h"},
+      {big.string(), 1, "at most 61184 fit below F000h"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
