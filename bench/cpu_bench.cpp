@@ -1,0 +1,53 @@
+// Emulated instructions per second of the interpreter, through zavcpm's own
+// loop: the CP/M exerciser 8080EXM (2.9 billion instructions, most of them
+// in its ALU group) and the shorter CPUTEST. Console output is thrown away.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/zavcpm/cpm.h"
+
+namespace {
+
+std::vector<uint8_t> LoadPROGRAM(const std::string& name) {
+  std::ifstream in(std::string(ZAV_CPU_TESTS "/") + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void RunPROGRAM(benchmark::State& state, const char* name) {
+  const std::vector<uint8_t> program = LoadPROGRAM(name);
+  if (program.empty()) {
+    state.SkipWithError(("cannot read " + std::string(name)).c_str());
+    return;
+  }
+  std::FILE* const sink = std::fopen("/dev/null", "w");
+  uint64_t executed = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    CpmSTART(program);
+    const auto start = std::chrono::steady_clock::now();
+    executed += CpmRUN(sink);
+    const std::chrono::duration<double> run = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(run.count());
+    seconds += run.count();
+  }
+  std::fclose(sink);
+  const double count = static_cast<double>(executed);
+  state.counters["instr/s"] = benchmark::Counter(count, benchmark::Counter::kIsRate);
+  state.counters["ns_per_instr"] = seconds * 1e9 / count;
+}
+
+void Exerciser8080(benchmark::State& state) { RunPROGRAM(state, "8080EXM.COM"); }
+void Cputest(benchmark::State& state) { RunPROGRAM(state, "CPUTEST.COM"); }
+
+}  // namespace
+
+BENCHMARK(Exerciser8080)->Iterations(1)->Unit(benchmark::kSecond)->UseManualTime();
+BENCHMARK(Cputest)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+BENCHMARK_MAIN();
