@@ -8,7 +8,7 @@
 #include "cpu/flags.h"
 
 inline uint8_t SumFLAGS(uint8_t f, uint8_t a, uint8_t v, unsigned t) {
-  return static_cast<uint8_t>((f & FLAG_KEEP) | SzpFLAGS[t & 0xFF] | ((a ^ v ^ t) & FLAG_AC) | ((t >> 8) & FLAG_C));
+  return static_cast<uint8_t>((f & FLAG_KEEP) | FlagTABLE.szpc[t & 0x1FF] | ((a ^ v ^ t) & FLAG_AC));
 }
 
 inline void OpADD(CoreSTATE& k, uint8_t v) {
@@ -40,30 +40,30 @@ inline void OpCMP(CoreSTATE& k, uint8_t v) { k.f = SumFLAGS(k.f, k.a, v, unsigne
 // AND sets AC from bit 3 of its result.
 inline void OpANA(CoreSTATE& k, uint8_t v) {
   const uint8_t r = k.a & v;
-  k.f = static_cast<uint8_t>((k.f & FLAG_KEEP) | SzpFLAGS[r] | ((r << 1) & FLAG_AC));
+  k.f = static_cast<uint8_t>((k.f & FLAG_KEEP) | FlagTABLE.szp[r] | ((r << 1) & FLAG_AC));
   k.a = r;
 }
 
 inline void OpXRA(CoreSTATE& k, uint8_t v) {
   k.a ^= v;
-  k.f = static_cast<uint8_t>((k.f & FLAG_KEEP) | SzpFLAGS[k.a]);
+  k.f = static_cast<uint8_t>((k.f & FLAG_KEEP) | FlagTABLE.szp[k.a]);
 }
 
 inline void OpORA(CoreSTATE& k, uint8_t v) {
   k.a |= v;
-  k.f = static_cast<uint8_t>((k.f & FLAG_KEEP) | SzpFLAGS[k.a]);
+  k.f = static_cast<uint8_t>((k.f & FLAG_KEEP) | FlagTABLE.szp[k.a]);
 }
 
 // INR and DCR keep the carry: AC is set when the low four bits wrapped.
 inline uint8_t OpINR(uint8_t& f, uint8_t x) {
   const uint8_t r = static_cast<uint8_t>(x + 1);
-  f = static_cast<uint8_t>((f & FLAG_KEEP_CARRY) | SzpFLAGS[r] | ((r & 0x0F) == 0x00 ? FLAG_AC : 0));
+  f = static_cast<uint8_t>((f & FLAG_KEEP_CARRY) | FlagTABLE.inr[r]);
   return r;
 }
 
 inline uint8_t OpDCR(uint8_t& f, uint8_t x) {
   const uint8_t r = static_cast<uint8_t>(x - 1);
-  f = static_cast<uint8_t>((f & FLAG_KEEP_CARRY) | SzpFLAGS[r] | ((r & 0x0F) == 0x0F ? FLAG_AC : 0));
+  f = static_cast<uint8_t>((f & FLAG_KEEP_CARRY) | FlagTABLE.dcr[r]);
   return r;
 }
 

@@ -13,14 +13,29 @@ enum : uint8_t {
   FLAG_KEEP_CARRY = 0x03, // INR and DCR keep the carry as well
 };
 
-// S, Z and P of every result byte, so a result's flags are one load.
-constexpr std::array<uint8_t, 256> MakeSzpTABLE() {
-  std::array<uint8_t, 256> table{};
-  for (int r = 0; r < 256; ++r) {
-    int ones = 0;
-    for (int bit = 0; bit < 8; ++bit) ones += (r >> bit) & 1;
-    table[r] = static_cast<uint8_t>((r & FLAG_S) | (r == 0 ? FLAG_Z : 0) | (ones % 2 == 0 ? FLAG_P : 0));
-  }
-  return table;
+constexpr uint8_t SzpOF(int r) {
+  int ones = 0;
+  for (int bit = 0; bit < 8; ++bit) ones += (r >> bit) & 1;
+  return static_cast<uint8_t>((r & FLAG_S) | (r == 0 ? FLAG_Z : 0) | (ones % 2 == 0 ? FLAG_P : 0));
 }
-inline constexpr std::array<uint8_t, 256> SzpFLAGS = MakeSzpTABLE();
+
+// Flags looked up from the result, so most instructions spend one load on them.
+struct FlagTABLES {
+  uint8_t szp[256];    // S, Z and P of a result byte
+  uint8_t szpc[512];   // ... and C from bit 8 of a nine-bit sum or difference
+  uint8_t inr[256];    // S, Z, P and AC of INR's result: AC when the low digit wrapped to 0
+  uint8_t dcr[256];    // ... of DCR's result: AC when the low digit wrapped to Fh
+};
+
+constexpr FlagTABLES MakeFlagTABLES() {
+  FlagTABLES t{};
+  for (int r = 0; r < 256; ++r) {
+    t.szp[r] = SzpOF(r);
+    t.szpc[r] = SzpOF(r);
+    t.szpc[r + 256] = static_cast<uint8_t>(SzpOF(r) | FLAG_C);
+    t.inr[r] = static_cast<uint8_t>(SzpOF(r) | ((r & 0x0F) == 0x00 ? FLAG_AC : 0));
+    t.dcr[r] = static_cast<uint8_t>(SzpOF(r) | ((r & 0x0F) == 0x0F ? FLAG_AC : 0));
+  }
+  return t;
+}
+inline constexpr FlagTABLES FlagTABLE = MakeFlagTABLES();
