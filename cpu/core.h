@@ -22,7 +22,7 @@ struct CoreSTATE {
   uint16_t bc, de, hl, sp, pc;
   uint8_t a, f;
   uint8_t* page;  // the RAM page seen at 0000h-EFFFh
-  bool shown;
+  bool shown;     // it is page 0 or 1, whose stores can reach the screen
 };
 
 inline uint16_t JoinPAIR(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 8 | low); }
@@ -51,7 +51,8 @@ inline void SaveSTATE(const CoreSTATE& k) {
   reg_A = k.a, reg_F = k.f;
 }
 
-// The read decoder: ROM, then paged RAM, then common RAM, then the devices.
+// The read decoder. The ranges do not overlap, so the order of the tests
+// is free: paged RAM first, where nearly all of a program's traffic goes.
 inline uint8_t ReadBYTE(CoreSTATE& k, uint16_t a) {
   uint8_t v;
   if (a < 0xF000) {

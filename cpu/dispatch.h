@@ -17,9 +17,14 @@
 #include "cpu/stack.h"
 #include "cpu/transfer.h"
 
+// Out of line and cold, so that the compiler lays the loop out with the
+// fetch and dispatch as one straight run and the hook's path off to the side.
 template <bool (*Act)(uint64_t count)>
 [[gnu::cold, gnu::noinline]] bool ActCOLD(uint64_t count) { return Act(count); }
 
+// Flattened: every bus helper and handler is inlined, the screen check of a
+// store included, so nothing in the loop calls out but the device, screen
+// and speaker code and the hook.
 template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count)>
 [[gnu::flatten]] void RunCORE() {
   CoreSTATE k;
