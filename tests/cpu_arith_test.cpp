@@ -107,3 +107,28 @@ TEST_F(ArithTest, DcrMOnKeyboardPortAStepsTheColumnSelectDown) {
 }
 
 }  // namespace
+
+namespace {
+
+uint8_t Packed(int n) { return static_cast<uint8_t>(n / 10 * 16 + n % 10); }
+
+TEST_F(ArithTest, AddThenDaaIsDecimalAdditionForEveryPairAndCarry) {
+  Poke(0x0100, {0x80, 0x27, 0x88, 0x27});  // ADD B; DAA / ADC B; DAA
+  for (int carry = 0; carry < 2; ++carry) {
+    for (int x = 0; x < 100; ++x) {
+      for (int y = 0; y < 100; ++y) {
+        const int sum = x + y + carry;
+        SetREGS({Packed(x), static_cast<uint8_t>(0x02 | carry), Packed(y), 0, 0, 0, 0, 0, 0xE000,
+                 static_cast<uint16_t>(carry ? 0x0102 : 0x0100)});
+        RunSTEPS(2);
+        if (reg_A != Packed(sum % 100) || (reg_F & 0x01) != (sum >= 100)) {
+          ADD_FAILURE() << x << " + " << y << " + " << carry << " gives A=" << std::hex << int(reg_A) << " F="
+                        << int(reg_F);
+          return;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
