@@ -136,3 +136,34 @@ TEST_F(TransferTest, InxDcxWrapWithoutFlagsAndXchgTwiceRestores) {
 }
 
 }  // namespace
+
+namespace {
+
+// LastByte holds the last byte the bus moved and SavedPC the address after
+// the last opcode, as if every access went through GetBYTE and PutBYTE.
+TEST_F(TransferTest, BusRegistersAfterAnInstruction) {
+  struct Case {
+    const char* name;
+    std::initializer_list<uint8_t> code;
+    uint8_t last_byte;
+  };
+  Poke(0x3000, {0x5C});
+  const Case cases[] = {
+      {"MOV A,B: the opcode", {0x78}, 0x78},
+      {"LDA: the byte read", {0x3A, 0x00, 0x30}, 0x5C},
+      {"PUSH B: the high byte written", {0xC5}, 0x22},
+      {"JMP: the target's high byte", {0xC3, 0x34, 0x12}, 0x12},
+      {"CZ not taken: the opcode", {0xCC, 0x34, 0x12}, 0xCC},
+      {"OUT: A written", {0xD3, 0x12}, 0x99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetREGS({0x99, 0x02, 0x22, 0x33, 0, 0, 0, 0, 0xE000, 0x0100});
+    Poke(0x0100, c.code);
+    RunSTEPS(1);
+    EXPECT_EQ(LastByte, c.last_byte);
+    EXPECT_EQ(SavedPC, 0x0101);
+  }
+}
+
+}  // namespace
