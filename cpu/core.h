@@ -55,7 +55,7 @@ inline void SaveSTATE(const CoreSTATE& k) {
 // is free: paged RAM first, where nearly all of a program's traffic goes.
 inline uint8_t ReadBYTE(CoreSTATE& k, uint16_t a) {
   uint8_t v;
-  if (a < 0xF000) {
+  if (a < 0xF000) [[likely]] {
     v = k.page[a];
   } else if (a >= 0xF800) {
     v = BufROM[a - 0xF800];
