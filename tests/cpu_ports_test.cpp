@@ -1,5 +1,6 @@
 // IN and OUT at port n * 257, the speaker behind EI and DI, and the opcodes
 // without effect.
+#include "platform/keyboard.h"
 #include "tests/cpu_machine.h"
 
 namespace {
@@ -48,6 +49,14 @@ TEST_F(PortsTest, EveryEiAndDiReachesTheSpeaker) {
   RunSTEPS(2);
   EXPECT_EQ(ToneHZ(), 0u);
   RunSTEPS(1);
+  EXPECT_EQ(ToneHZ(), 20u);
+}
+
+TEST_F(PortsTest, ToneKeepsSoundingWhenTheMachineStopsForTheConsole) {
+  Poke(0x0100, {0xFB, 0xC3, 0x01, 0x01});  // EI; JMP 0101h
+  KeyDOWN(SCAN_F10);
+  CPU_execute();
+  EXPECT_EQ(reg_PC, 0x0101);
   EXPECT_EQ(ToneHZ(), 20u);
 }
 
