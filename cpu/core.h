@@ -6,8 +6,8 @@
 // looks at the processor, so the globals are brought up to date at the
 // loop's boundary hook and when it returns.
 //
-// The bus helpers below decode exactly as GetBYTE and PutBYTE do and leave
-// LastByte as they would; the address comes as an argument instead of
+// The bus helpers below use the same decoders as GetBYTE and PutBYTE and
+// leave LastByte as they would; the address comes as an argument instead of
 // through reg_PC, which is only the address register between accesses.
 #pragma once
 
@@ -33,7 +33,7 @@ inline void SetLOW(uint16_t& pair, uint8_t v) { pair = static_cast<uint16_t>((pa
 
 inline void SelectPAGE(CoreSTATE& k) {
   k.page = PageTABLE[LastPAGE];
-  k.shown = k.page == BufPAGE0 || k.page == BufPAGE1;
+  k.shown = ScreenPLANE(k.page);
 }
 
 inline void LoadSTATE(CoreSTATE& k) {
@@ -51,43 +51,13 @@ inline void SaveSTATE(const CoreSTATE& k) {
   reg_A = k.a, reg_F = k.f;
 }
 
-// The read decoder. The ranges do not overlap, so the order of the tests
-// is free: paged RAM first, where nearly all of a program's traffic goes.
-inline uint8_t ReadBYTE(CoreSTATE& k, uint16_t a) {
-  uint8_t v;
-  if (a < 0xF000) [[likely]] {
-    v = k.page[a];
-  } else if (a >= 0xF800) {
-    v = BufROM[a - 0xF800];
-  } else if (a < 0xF400) {
-    v = BufUCRAM[a - 0xF000];
-  } else {
-    ReadIO(a);
-    v = LastByte;
-  }
-  LastByte = v;
-#ifdef ZAV_BUS_TRACE
-  BusRECORD(false, a, v);
-#endif
-  return v;
-}
-
-// The write decoder. A system-register write may select another RAM page,
+// The machine's own decoders, with the selected page cached in the working
+// copy; a write that reaches the system registers may select another page,
 // which the next access must already see.
+inline uint8_t ReadBYTE(CoreSTATE& k, uint16_t a) { return BusREAD(k.page, a); }
+
 inline void WriteBYTE(CoreSTATE& k, uint16_t a, uint8_t v) {
-  LastByte = v;
-#ifdef ZAV_BUS_TRACE
-  BusRECORD(true, a, v);
-#endif
-  if (a < 0xF000) {
-    k.page[a] = v;
-    if (k.shown) ScreenWRITE(a);
-  } else if (a < 0xF400) {
-    BufUCRAM[a - 0xF000] = v;
-  } else {
-    WriteHIGH(a);
-    SelectPAGE(k);
-  }
+  if (BusWRITE(k.page, k.shown, a, v)) SelectPAGE(k);
 }
 
 inline uint8_t FetchBYTE(CoreSTATE& k) { return ReadBYTE(k, k.pc++); }

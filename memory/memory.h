@@ -60,36 +60,57 @@ struct BusACCESS {
 void BusRECORD(bool write, uint16_t addr, uint8_t data);
 #endif
 
-// Read decoder: the ROM first and paged RAM second, since nearly every
-// fetch comes from one of them.
-inline void GetBYTE() {
-  const uint16_t a = reg_PC++;
-  if (a >= 0xF800) {
-    LastByte = BufROM[a - 0xF800];
-  } else if (a < 0xF000) {
-    LastByte = PageTABLE[LastPAGE][a];
+// The read decoder, for address a with `page` the RAM page seen at
+// 0000h-EFFFh. Paged RAM is tested first: it is where nearly every fetch
+// and data access goes, and the ranges do not overlap, so the order changes
+// nothing else.
+inline uint8_t BusREAD(const uint8_t* page, uint16_t a) {
+  uint8_t v;
+  if (a < 0xF000) [[likely]] {
+    v = page[a];
+  } else if (a >= 0xF800) {
+    v = BufROM[a - 0xF800];
   } else if (a < 0xF400) {
-    LastByte = BufUCRAM[a - 0xF000];
+    v = BufUCRAM[a - 0xF000];
   } else {
     ReadIO(a);
+    v = LastByte;
   }
+  LastByte = v;
 #ifdef ZAV_BUS_TRACE
-  BusRECORD(false, a, LastByte);
+  BusRECORD(false, a, v);
 #endif
+  return v;
 }
 
-inline void PutBYTE() {
-  const uint16_t a = reg_PC++;
+// The write decoder. `shown` says whether `page` holds a screen plane (page
+// 0 or 1). Returns true when the write reached F400h-FFFFh, where a system
+// register may have selected another RAM page for the next access.
+inline bool BusWRITE(uint8_t* page, bool shown, uint16_t a, uint8_t v) {
+  LastByte = v;
 #ifdef ZAV_BUS_TRACE
-  BusRECORD(true, a, LastByte);
+  BusRECORD(true, a, v);
 #endif
   if (a < 0xF000) {
-    uint8_t* const page = PageTABLE[LastPAGE];
-    page[a] = LastByte;
-    if (page == BufPAGE0 || page == BufPAGE1) ScreenWRITE(a);
-  } else if (a < 0xF400) {
-    BufUCRAM[a - 0xF000] = LastByte;
-  } else {
-    WriteHIGH(a);
+    page[a] = v;
+    if (shown) ScreenWRITE(a);
+    return false;
   }
+  if (a < 0xF400) {
+    BufUCRAM[a - 0xF000] = v;
+    return false;
+  }
+  WriteHIGH(a);
+  return true;
+}
+
+inline bool ScreenPLANE(const uint8_t* page) { return page == BufPAGE0 || page == BufPAGE1; }
+
+// The bus as the console and tests see it: the address in reg_PC, which
+// steps on by one, and the data in LastByte.
+inline void GetBYTE() { BusREAD(PageTABLE[LastPAGE], reg_PC++); }
+
+inline void PutBYTE() {
+  uint8_t* const page = PageTABLE[LastPAGE];
+  BusWRITE(page, ScreenPLANE(page), reg_PC++, LastByte);
 }
