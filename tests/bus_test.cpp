@@ -47,18 +47,6 @@ uint8_t Mark(Source s, uint32_t i) {
   return v ? v : 0x80;
 }
 
-uint8_t Read(uint16_t a) {
-  reg_PC = a;
-  GetBYTE();
-  return LastByte;
-}
-
-void Write(uint16_t a, uint8_t value) {
-  reg_PC = a;
-  LastByte = value;
-  PutBYTE();
-}
-
 // Everything a bus access may change: the buffers, the frame, the system
 // registers and the interface latches.
 uint8_t* const LATCHES[] = {&ModeSCR,    &LastPAGE, &ScrPAGE,  &portF4_A,
@@ -147,7 +135,7 @@ TEST_F(BusTest, ReadDecoder) {
     SCOPED_TRACE(testing::Message() << std::hex << "read " << c.addr << " page " << int(c.page));
     LastPAGE = c.page;
     const uint8_t expected = c.from == Source::NONE ? 0x00 : (*Buffer(c.from).buffer)[c.index];
-    EXPECT_EQ(Read(c.addr), expected);
+    EXPECT_EQ(BusPEEK(c.addr), expected);
     EXPECT_EQ(reg_PC, c.next_pc);
   }
 }
@@ -183,7 +171,7 @@ TEST_F(BusTest, WriteDecoderChangesExactlyOneByteOrNothing) {
       ASSERT_NE(expected.bytes[k][c.index], 0x5A);
       expected.bytes[k][c.index] = 0x5A;
     }
-    Write(c.addr, 0x5A);
+    BusPOKE(c.addr, 0x5A);
     EXPECT_EQ(reg_PC, c.next_pc);
     MachineSNAPSHOT after = Snapshot();
     after.frame = expected.frame;  // the renderer's own tests cover what a store draws
@@ -193,24 +181,24 @@ TEST_F(BusTest, WriteDecoderChangesExactlyOneByteOrNothing) {
 
 TEST_F(BusTest, EmptyBlockAboveTheInterfacesReadsZeroAndIgnoresWrites) {
   const MachineSNAPSHOT before = Snapshot();
-  for (uint32_t a = 0xF600; a < 0xF800; ++a) Write(static_cast<uint16_t>(a), 0xC3);
-  for (uint32_t a = 0xF600; a < 0xF800; ++a) ASSERT_EQ(Read(static_cast<uint16_t>(a)), 0x00) << a;
+  for (uint32_t a = 0xF600; a < 0xF800; ++a) BusPOKE(static_cast<uint16_t>(a), 0xC3);
+  for (uint32_t a = 0xF600; a < 0xF800; ++a) ASSERT_EQ(BusPEEK(static_cast<uint16_t>(a)), 0x00) << a;
   EXPECT_EQ(Differences(Snapshot(), before), "");
 }
 
 TEST_F(BusTest, CommonRamIsTheSameInEveryPageAndPagedRamIsNot) {
   LastPAGE = 0;
-  Write(0xF123, 0x42);
-  Write(0x1234, 0x99);
+  BusPOKE(0xF123, 0x42);
+  BusPOKE(0x1234, 0x99);
   LastPAGE = 2;
-  Write(0x1234, 0x24);
+  BusPOKE(0x1234, 0x24);
   LastPAGE = 3;
-  EXPECT_EQ(Read(0xF123), 0x42);
-  EXPECT_EQ(Read(0x1234), Mark(Source::PAGE3, 0x1234));
+  EXPECT_EQ(BusPEEK(0xF123), 0x42);
+  EXPECT_EQ(BusPEEK(0x1234), Mark(Source::PAGE3, 0x1234));
   LastPAGE = 0;
-  EXPECT_EQ(Read(0x1234), 0x99);
+  EXPECT_EQ(BusPEEK(0x1234), 0x99);
   LastPAGE = 2;
-  EXPECT_EQ(Read(0x1234), 0x24);
+  EXPECT_EQ(BusPEEK(0x1234), 0x24);
 }
 
 // A 16-bit access is two bus cycles, the post-increment giving the second address.
@@ -285,13 +273,13 @@ TEST_F(BusTest, InstructionsDecodeLikeTheBusRoutines) {
       RunFromROM();
       const MachineSNAPSHOT by_cpu = Snapshot();
       Restore(start);
-      Write(a, 0x5A);
+      BusPOKE(a, 0x5A);
       EXPECT_EQ(Differences(by_cpu, Snapshot()), "") << "STA";
 
       Restore(initial);
       LastPAGE = page;
       PlaceINSTRUCTION({0x3A, lo, hi});  // LDA a
-      const uint8_t expected = Read(a);
+      const uint8_t expected = BusPEEK(a);
       RunFromROM();
       EXPECT_EQ(reg_A, expected) << "LDA";
     }
@@ -331,7 +319,7 @@ TEST(MemoryAlloc, BuffersExistClearedAndSeparate) {
   ASSERT_EQ(AllocMEMORY(), 0);
   for (uint8_t page = 0; page < 4; ++page) {
     LastPAGE = page;
-    for (uint32_t a = 0; a < 0xF400; ++a) ASSERT_EQ(Read(static_cast<uint16_t>(a)), 0x00) << a;
+    for (uint32_t a = 0; a < 0xF400; ++a) ASSERT_EQ(BusPEEK(static_cast<uint16_t>(a)), 0x00) << a;
   }
   FreeMEMORY();
 }

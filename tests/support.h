@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "memory/memory.h"
+
 // A fresh temporary directory per test, removed afterwards.
 class TempDirTest : public ::testing::Test {
  protected:
@@ -34,3 +36,16 @@ class TempDirTest : public ::testing::Test {
   std::filesystem::path dir;
   std::filesystem::path start_dir;
 };
+
+// One bus access at an address, as an instruction would make it.
+inline uint8_t BusPEEK(uint16_t a) {
+  reg_PC = a;
+  GetBYTE();
+  return LastByte;
+}
+
+inline void BusPOKE(uint16_t a, uint8_t value) {
+  reg_PC = a;
+  LastByte = value;
+  PutBYTE();
+}

@@ -10,22 +10,11 @@
 #include "memory/memory.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "tests/support.h"
 
 namespace {
 
 constexpr uint8_t UNDRAWN = 0xEE;  // no palette index: marks frame bytes nothing wrote
-
-uint8_t Read(uint16_t a) {
-  reg_PC = a;
-  GetBYTE();
-  return LastByte;
-}
-
-void Write(uint16_t a, uint8_t value) {
-  reg_PC = a;
-  LastByte = value;
-  PutBYTE();
-}
 
 bool FrameIS(uint8_t colour) {
   return std::all_of(std::begin(FrameBUF), std::end(FrameBUF), [=](uint8_t p) { return p == colour; });
@@ -59,7 +48,7 @@ TEST_F(SysRegTest, WritesStoreTheMaskedByteWhateverTheLowAddress) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.addr << " := " << int(c.byte));
     ModeSCR = 4, LastPAGE = 1, ScrPAGE = 2;
-    Write(c.addr, c.byte);
+    BusPOKE(c.addr, c.byte);
     EXPECT_EQ(ModeSCR, c.mode);
     EXPECT_EQ(LastPAGE, c.page);
     EXPECT_EQ(ScrPAGE, c.screen);
@@ -88,25 +77,25 @@ TEST_F(SysRegTest, ModeAndScreenWritesRedrawEveryTimeAndPageWritesNever) {
   for (const Case& c : steps) {
     SCOPED_TRACE(testing::Message() << std::hex << c.addr << " := " << int(c.byte));
     std::memset(FrameBUF, UNDRAWN, sizeof FrameBUF);
-    Write(c.addr, c.byte);
+    BusPOKE(c.addr, c.byte);
     EXPECT_TRUE(FrameIS(c.frame < 0 ? UNDRAWN : static_cast<uint8_t>(c.frame)));
   }
 }
 
 TEST_F(SysRegTest, ReadsReturnTheRomNotTheRegisters) {
   for (uint16_t a : {0xF800, 0xF8FF, 0xF900, 0xF9A5, 0xFA00, 0xFAFF}) {
-    Write(a, 0x02);
-    EXPECT_EQ(Read(a), RomBYTE(a - 0xF800)) << std::hex << a;
+    BusPOKE(a, 0x02);
+    EXPECT_EQ(BusPEEK(a), RomBYTE(a - 0xF800)) << std::hex << a;
   }
 }
 
 TEST_F(SysRegTest, APageWriteTakesEffectWithTheNextAccess) {
   BufPAGE0[0x1003] = 0xA0;
   BufPAGE1[0x1003] = 0xA1;
-  Write(0xF900, 0x01);
-  EXPECT_EQ(Read(0x1003), 0xA1);
-  Write(0xF9F9, 0x00);
-  EXPECT_EQ(Read(0x1003), 0xA0);
+  BusPOKE(0xF900, 0x01);
+  EXPECT_EQ(BusPEEK(0x1003), 0xA1);
+  BusPOKE(0xF9F9, 0x00);
+  EXPECT_EQ(BusPEEK(0x1003), 0xA0);
 }
 
 namespace {
