@@ -19,11 +19,9 @@ class ConsoleRunTest : public TempDirTest {
  protected:
   int RunEMU(const std::string& script) const {
     WriteFILE("session.txt", script);
-    const std::string command = "cd '" + dir.string() + "' && '" ZAV_EMU_BINARY
-                                "' --headless --script session.txt /m:mon.rom /d:disk.rom"
-                                " >out.txt 2>err.txt </dev/null";
-    const int raw = std::system(command.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return RunPROGRAM(dir, ZAV_EMU_BINARY,
+                      {"--headless", "--script", "session.txt", "/m:mon.rom", "/d:disk.rom"})
+        .status;
   }
   std::vector<std::string> Lines(const std::string& name) const {
     std::ifstream in(dir / name);

@@ -15,35 +15,23 @@
 #include <string>
 #include <vector>
 
+#include "tests/support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunRESULT {
-  int status;
-  std::string out, err;
-};
-
-std::string ReadALL(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << "cannot read " << path;
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-RunRESULT RunCPM(const std::string& args) {
+RunRESULT RunCPM(const std::vector<std::string>& args) {
   const fs::path dir = fs::temp_directory_path() / ("zavcpm-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  const std::string command = "'" ZAV_CPM_BINARY "' " + args + " >'" + (dir / "out").string() + "' 2>'" +
-                              (dir / "err").string() + "' </dev/null";
-  const int raw = std::system(command.c_str());
-  RunRESULT run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadALL(dir / "out"), ReadALL(dir / "err")};
+  RunRESULT run = RunPROGRAM(dir, ZAV_CPM_BINARY, args);
   fs::remove_all(dir);
   return run;
 }
 
-std::string Program(const char* name) { return std::string("'" ZAV_CPU_TESTS "/") + name + ".COM'"; }
-std::string Silicon(const char* name) { return ReadALL(fs::path(ZAV_CPU_TESTS) / "expected" / (std::string(name) + ".out")); }
-std::string Pinned(const char* name) { return ReadALL(fs::path(ZAV_TEST_DATA) / "cpu" / (std::string(name) + ".out")); }
+std::string Program(const char* name) { return std::string(ZAV_CPU_TESTS "/") + name + ".COM"; }
+std::string Silicon(const char* name) { return ReadPATH(fs::path(ZAV_CPU_TESTS) / "expected" / (std::string(name) + ".out")); }
+std::string Pinned(const char* name) { return ReadPATH(fs::path(ZAV_TEST_DATA) / "cpu" / (std::string(name) + ".out")); }
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -55,21 +43,21 @@ std::vector<std::string> Lines(const std::string& text) {
 }  // namespace
 
 TEST(CpmProgramTest, Tst8080PassesExactly) {
-  const RunRESULT run = RunCPM("--stats " + Program("TST8080"));
+  const RunRESULT run = RunCPM({"--stats", Program("TST8080")});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Silicon("TST8080"));
   EXPECT_NE(run.err.find("instructions: 648\n"), std::string::npos) << run.err;
 }
 
 TEST(CpmProgramTest, Prelim8080PassesExactly) {
-  const RunRESULT run = RunCPM("--stats " + Program("8080PRE"));
+  const RunRESULT run = RunCPM({"--stats", Program("8080PRE")});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Silicon("8080PRE"));
   EXPECT_NE(run.err.find("instructions: 1059\n"), std::string::npos) << run.err;
 }
 
 TEST(CpmProgramTest, CputestStopsAtItsFirstAuxiliaryCarryCheck) {
-  const RunRESULT run = RunCPM(Program("CPUTEST"));
+  const RunRESULT run = RunCPM({Program("CPUTEST")});
   EXPECT_EQ(run.status, 0);
   const std::string silicon = Silicon("CPUTEST");
   const std::string ok_line = "CPU TESTS OK\r\n";
@@ -83,7 +71,7 @@ TEST(CpmProgramTest, CputestStopsAtItsFirstAuxiliaryCarryCheck) {
 }
 
 TEST(CpmProgramTest, Exerciser8080PassesLxiAndMviAndPinsTheOtherCrcs) {
-  const RunRESULT run = RunCPM(Program("8080EXM"));
+  const RunRESULT run = RunCPM({Program("8080EXM")});
   EXPECT_EQ(run.status, 0);
   const std::vector<std::string> ours = Lines(run.out), silicon = Lines(Silicon("8080EXM"));
   ASSERT_EQ(ours.size(), silicon.size());
@@ -118,20 +106,20 @@ TEST(CpmRunnerTest, BadArgumentsAndUnreadableFiles) {
   const fs::path big = fs::temp_directory_path() / ("zavcpm-big-" + std::to_string(::getpid()) + ".com");
   std::ofstream(big, std::ios::binary) << std::string(0xF000 - 0x0100 + 1, '\0');
   struct Case {
-    std::string args;
+    std::vector<std::string> args;
     int status;
     std::string err_has;
   };
   const Case cases[] = {
-      {"", 2, "no program given"},
-      {"--fast " + Program("TST8080"), 2, "unknown option --fast"},
-      {Program("TST8080") + " " + Program("8080PRE"), 2, "more than one program"},
-      {"/nonexistent/PROGRAM.COM", 1, "cannot read /nonexistent/PROGRAM.COM"},
-      {"/", 1, "cannot read /"},
-      {big.string(), 1, "at most 61184 fit below F000h"},
+      {{}, 2, "no program given"},
+      {{"--fast", Program("TST8080")}, 2, "unknown option --fast"},
+      {{Program("TST8080"), Program("8080PRE")}, 2, "more than one program"},
+      {{"/nonexistent/PROGRAM.COM"}, 1, "cannot read /nonexistent/PROGRAM.COM"},
+      {{"/"}, 1, "cannot read /"},
+      {{big.string()}, 1, "at most 61184 fit below F000h"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
     const RunRESULT run = RunCPM(c.args);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, "");

@@ -14,23 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunRESULT {
-  int status;
-  std::string out, err;
-};
-
-std::string ReadALL(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Runs zavemu headless in dir with args (each single-quoted for the shell).
-RunRESULT RunEMU(const fs::path& dir, const std::vector<std::string>& args) {
-  std::string command = "cd '" + dir.string() + "' && '" ZAV_EMU_BINARY "' --headless";
-  for (const std::string& arg : args) command += " '" + arg + "'";
-  command += " >out.txt 2>err.txt </dev/null";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadALL(dir / "out.txt"), ReadALL(dir / "err.txt")};
+RunRESULT RunEMU(const fs::path& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), "--headless");
+  return RunPROGRAM(dir, ZAV_EMU_BINARY, args);
 }
 
 const char* const HelpPAGE =

@@ -19,11 +19,8 @@ class ToolsTest : public FirmwareTEST {
  protected:
   // Runs a tool from the build in dir; each argument is single-quoted.
   ToolRUN Tool(const std::string& tool, const std::vector<std::string>& args) const {
-    std::string command = "cd '" + dir.string() + "' && '" ZAV_BUILD_DIR "/tools/" + tool + "'";
-    for (const std::string& arg : args) command += " '" + arg + "'";
-    command += " >tool-out.txt 2>tool-err.txt </dev/null";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFILE("tool-err.txt")};
+    const RunRESULT run = RunPROGRAM(dir, ZAV_BUILD_DIR "/tools/" + tool, args);
+    return {run.status, run.err};
   }
   bool Exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
 };
