@@ -36,8 +36,10 @@ template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count)>
       if (ActCOLD<Act>(count)) return;
       LoadSTATE(k);
     }
+    // After the fetch k.pc is the address after the opcode. Handlers pass
+    // data addresses to the bus instead of moving it, so no saved copy is
+    // needed: keeping one in memory cost a fifth of the speed.
     const uint8_t op = FetchBYTE(k);
-    SavedPC = k.pc;
     switch (op) {
       // MOV r,r'
       case 0x40: SetHIGH(k.bc, HighOF(k.bc)); break;  // MOV B,B

@@ -4,7 +4,6 @@
 uint8_t reg_A, reg_B, reg_C, reg_D, reg_E, reg_H, reg_L;
 uint8_t reg_F = 0x02;
 uint16_t reg_SP;
-uint16_t SavedPC;
 
 void CPU_reset() {
   LastPAGE = 0;

@@ -139,8 +139,8 @@ TEST_F(TransferTest, InxDcxWrapWithoutFlagsAndXchgTwiceRestores) {
 
 namespace {
 
-// LastByte holds the last byte the bus moved and SavedPC the address after
-// the last opcode, as if every access went through GetBYTE and PutBYTE.
+// LastByte holds the last byte the bus moved, as if every access went
+// through GetBYTE and PutBYTE.
 TEST_F(TransferTest, BusRegistersAfterAnInstruction) {
   struct Case {
     const char* name;
@@ -162,7 +162,6 @@ TEST_F(TransferTest, BusRegistersAfterAnInstruction) {
     Poke(0x0100, c.code);
     RunSTEPS(1);
     EXPECT_EQ(LastByte, c.last_byte);
-    EXPECT_EQ(SavedPC, 0x0101);
   }
 }
 
