@@ -1,31 +1,20 @@
-// The program-file loader. A program file is the signature, a 16-byte
-// header and the data:
-//   0  16  signature "Zavik-128 file\r\n"
-//  16   8  name, characters 20h-7Fh
-//  24   2  load address, low byte first
-//  26   2  length, low byte first
-//  28   1  bit 7 shown as '*'
-//  29   1  bits 1-0 shown as a number
-//  30   2  reserved
-//  32      data, written from the load address on into RAM page 0
-// The data goes through the processor's own bus write, so each byte has the
-// effect of a store by a program, screen update included.
+// The program-file loader: the header line, then the data written from the
+// load address on into RAM page 0. The data goes through the processor's own
+// bus write, so each byte has the effect of a store by a program, screen
+// update included.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "console/console.h"
+#include "console/keys.h"
+#include "console/programfile.h"
 #include "cpu/cpu.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 
 namespace {
-
-const uint8_t signature[16] = {'Z', 'a', 'v', 'i', 'k', '-', '1', '2',
-                               '8', ' ', 'f', 'i', 'l', 'e', '\r', '\n'};
-
-constexpr long DATA_OFFSET = 32;
-constexpr unsigned RAM_END = 0xF000;  // common RAM, ports and ROM lie above
 
 // One key, an extended key's second half included, so that nothing of it
 // is left for the next read.
@@ -38,25 +27,18 @@ int ReadWORD(FILE* file) {
   return low | (std::fgetc(file) & 0xFF) << 8;
 }
 
-// A directory opens as a stream on this host; it is no file to load.
-FILE* OpenFILE(const std::string& name) {
-  std::error_code error;
-  if (std::filesystem::is_directory(name, error)) return nullptr;
-  return std::fopen(name.c_str(), "rb");
-}
-
 bool SignatureOK(FILE* file) {
-  for (uint8_t expected : signature)
-    if (std::fgetc(file) != expected) return false;
+  for (size_t i = 0; i < SIGNATURE_SIZE; ++i)
+    if (std::fgetc(file) != uint8_t(signature[i])) return false;
   return true;
 }
 
 // Each name character is shown as soon as it is read, so a bad one is
 // reported after those before it.
 bool NameOK(FILE* file) {
-  for (int i = 0; i < 8; ++i) {
+  for (size_t i = 0; i < PROGRAM_NAME_SIZE; ++i) {
     const int c = std::fgetc(file);
-    if (c < 0x20 || c > 0x7F) return false;
+    if (c < 0 || !ProgramNAMECHAR(unsigned(c))) return false;
     ConOUT("%c", c);
   }
   return true;
@@ -82,14 +64,14 @@ int Refuse(FILE* file) {
 }
 
 int LoadNAMED(const std::string& name) {
-  FILE* file = OpenFILE(name);
+  FILE* file = OpenREADING(name.c_str());
   if (!file) {
     ConERR("Cannot open file: \"%s\"\n\a", name.c_str());
     return -1;
   }
   std::error_code error;
   const uintmax_t size = std::filesystem::file_size(name, error);
-  if (error || size <= uintmax_t(DATA_OFFSET) || !SignatureOK(file)) {
+  if (error || size <= uintmax_t(PROGRAM_HEADER_SIZE) || !SignatureOK(file)) {
     ConERR("No Zavik-128 file: \"%s\"\n\a", name.c_str());
     return Refuse(file);
   }
@@ -108,11 +90,11 @@ int LoadNAMED(const std::string& name) {
     std::fclose(file);
     return 0;
   }
-  if (address + length >= RAM_END) {
+  if (address + length >= PROGRAM_RAM_END) {
     ConOUT("Incorrect file BaseAddr or Long!\a");
     return Refuse(file);
   }
-  std::fseek(file, DATA_OFFSET, SEEK_SET);
+  std::fseek(file, long{PROGRAM_HEADER_SIZE}, SEEK_SET);
   CopyDATA(file, uint16_t(address), length);
   std::fclose(file);
   ConOUT("Ok! Press any key");
@@ -124,7 +106,7 @@ int LoadNAMED(const std::string& name) {
 
 int LoadFILE() {
   std::string name;
-  if (GetFileNAME("ZAV", name) != 0) return 27;
+  if (GetFileNAME("ZAV", name) != 0) return ESC_CODE;
   gotoxy(1, 24);
   ConOUT("\n");
   return LoadNAMED(name);

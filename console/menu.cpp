@@ -1,18 +1,12 @@
 // Help page, main menu and register display.
 #include "console/console.h"
 
+#include "console/keys.h"
+
 #include "cpu/cpu.h"
 #include "platform/platform.h"
 
 namespace {
-
-enum : int {
-  KEY_ESC = 0x011B, KEY_ENTER = 0x1C0D,
-  KEY_F1 = 0x3B00, KEY_F2 = 0x3C00, KEY_F3 = 0x3D00, KEY_F4 = 0x3E00, KEY_F5 = 0x3F00,
-  KEY_F6 = 0x4000, KEY_F7 = 0x4100, KEY_F8 = 0x4200, KEY_F9 = 0x4300,
-};
-
-constexpr int ESC_CODE = 27;
 
 int Bit(int value, int bit) { return (value >> bit) & 1; }
 

@@ -13,20 +13,18 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/keys.h"
+#include "platform/keyboard.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int ESC_CODE = 27;
 constexpr int FIELD = 12;           // characters of a shown name
 constexpr int LIST_ROWS = 20;       // entries in one screen column
 constexpr int LAST_SHOWN = 60;      // three full columns and the top of a fourth
 constexpr size_t HEADING_PATH = 80;  // characters of the directory shown above the list
-
-enum : int { SCAN_HOME = 0x47, SCAN_UP = 0x48, SCAN_LEFT = 0x4B, SCAN_RIGHT = 0x4D,
-             SCAN_END = 0x4F, SCAN_DOWN = 0x50 };
 
 struct PickENTRY {
   std::string name;    // as the host spells it

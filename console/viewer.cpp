@@ -1,6 +1,7 @@
 // The memory viewer: 256 bytes of the machine as the processor reads them,
 // stepped through by address and RAM page. It can also move reg_PC.
 #include "console/console.h"
+#include "console/keys.h"
 #include "cpu/cpu.h"
 #include "platform/platform.h"
 
@@ -9,12 +10,6 @@ uint16_t ViewADDR;
 
 namespace {
 
-enum : int {
-  KEY_ESC = 0x011B, KEY_ENTER = 0x1C0D, KEY_F1 = 0x3B00, KEY_F2 = 0x3C00, KEY_F7 = 0x4100,
-  KEY_F9 = 0x4300, KEY_UP = 0x4800, KEY_DOWN = 0x5000, KEY_LEFT = 0x4B00, KEY_RIGHT = 0x4D00,
-};
-
-constexpr int ESC_CODE = 27;
 constexpr int DUMP_COL = 4, DUMP_ROW = 7;
 
 char Shown(uint8_t byte) { return byte >= 0x21 && byte <= 0x7F ? char(byte) : '.'; }

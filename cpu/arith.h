@@ -40,18 +40,18 @@ inline void OpCMP(CoreSTATE& k, uint8_t v) { k.f = SumFLAGS(k.f, k.a, v, unsigne
 // AND sets AC from bit 3 of its result.
 inline void OpANA(CoreSTATE& k, uint8_t v) {
   const uint8_t r = k.a & v;
-  k.f = static_cast<uint8_t>((k.f & FLAG_KEEP) | FlagTABLE.szp[r] | ((r << 1) & FLAG_AC));
+  k.f = static_cast<uint8_t>((k.f & FLAG_KEEP) | FlagTABLE.szpc[r] | ((r << 1) & FLAG_AC));
   k.a = r;
 }
 
 inline void OpXRA(CoreSTATE& k, uint8_t v) {
   k.a ^= v;
-  k.f = static_cast<uint8_t>((k.f & FLAG_KEEP) | FlagTABLE.szp[k.a]);
+  k.f = static_cast<uint8_t>((k.f & FLAG_KEEP) | FlagTABLE.szpc[k.a]);
 }
 
 inline void OpORA(CoreSTATE& k, uint8_t v) {
   k.a |= v;
-  k.f = static_cast<uint8_t>((k.f & FLAG_KEEP) | FlagTABLE.szp[k.a]);
+  k.f = static_cast<uint8_t>((k.f & FLAG_KEEP) | FlagTABLE.szpc[k.a]);
 }
 
 // INR and DCR keep the carry: AC is set when the low four bits wrapped.

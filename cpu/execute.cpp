@@ -6,13 +6,12 @@
 
 namespace {
 
-uint16_t wait;  // instructions begun since CPU_execute was entered, modulo 65,536
-
+// count is the instructions begun since CPU_execute was entered; its low 14
+// bits are those of a 16-bit count, so the poll falls on the same instructions.
 bool PollDUE(uint16_t, uint64_t count) { return (count & POLL_MASK) == 0; }
 
 // Keystrokes typed while the machine runs never reach the console.
-bool PollKEYBOARD(uint64_t count) {
-  wait = static_cast<uint16_t>(count);
+bool PollKEYBOARD(uint64_t) {
   KbdDISCARD();
   HostPOLL();
   return KbdSCAN() == SCAN_F10 || HostQUIT();
@@ -20,7 +19,4 @@ bool PollKEYBOARD(uint64_t count) {
 
 }  // namespace
 
-void CPU_execute() {
-  wait = 0;
-  RunCORE<PollDUE, PollKEYBOARD>();
-}
+void CPU_execute() { RunCORE<PollDUE, PollKEYBOARD>(); }

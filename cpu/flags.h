@@ -21,8 +21,7 @@ constexpr uint8_t SzpOF(int r) {
 
 // Flags looked up from the result, so most instructions spend one load on them.
 struct FlagTABLES {
-  uint8_t szp[256];    // S, Z and P of a result byte
-  uint8_t szpc[512];   // ... and C from bit 8 of a nine-bit sum or difference
+  uint8_t szpc[512];   // S, Z and P of a result byte, and C from bit 8 of a nine-bit sum or difference
   uint8_t inr[256];    // S, Z, P and AC of INR's result: AC when the low digit wrapped to 0
   uint8_t dcr[256];    // ... of DCR's result: AC when the low digit wrapped to Fh
 };
@@ -30,7 +29,6 @@ struct FlagTABLES {
 constexpr FlagTABLES MakeFlagTABLES() {
   FlagTABLES t{};
   for (int r = 0; r < 256; ++r) {
-    t.szp[r] = SzpOF(r);
     t.szpc[r] = SzpOF(r);
     t.szpc[r + 256] = static_cast<uint8_t>(SzpOF(r) | FLAG_C);
     t.inr[r] = static_cast<uint8_t>(SzpOF(r) | ((r & 0x0F) == 0x00 ? FLAG_AC : 0));

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "cpu/cpu.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
@@ -42,15 +43,8 @@ Parsed ParseARGS(int argc, char** argv, const char*& monitor, const char*& disk)
   return Parsed::RUN;
 }
 
-// On this host a directory, or a file the system refuses to read, can still
-// open as a stream; reading its first byte tells, so neither is loaded as FFh.
 FILE* OpenIMAGE(const char* name) {
-  FILE* file = std::fopen(name, "rb");
-  if (file && std::fgetc(file) == EOF && std::ferror(file)) {
-    std::fclose(file);
-    file = nullptr;
-  }
-  if (file) std::rewind(file);
+  FILE* file = OpenREADING(name);
   if (!file) ConERR("\nCan't open file: \"%s\"\n\a", name);
   return file;
 }

@@ -1,15 +1,13 @@
 // A whole session through the real binary: load a program file from the
 // console, go to it with the viewer, and see it draw on the frame.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "support.h"
+#include "tests/firmware_screen.h"
 
 using namespace std::string_literals;
 
@@ -30,17 +28,6 @@ class ConsoleRunTest : public TempDirTest {
     return lines;
   }
 };
-
-// The frame as palette-free RGB, 320x200.
-bool ReadPNG(const std::string& path, std::vector<uint8_t>& rgb) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  if (image.width != 320 || image.height != 200) return false;
-  rgb.resize(PNG_IMAGE_SIZE(image));
-  return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-}
 
 // LXI H,C000h; MVI M,FFh; INX H; MVI M,81h; JMP $ -- two lines of column 0.
 const std::string Program = "\x21\x00\xC0\x36\xFF\x23\x36\x81\xC3\x08\x01"s;
@@ -106,15 +93,15 @@ TEST_F(ConsoleRunTest, LoadedProgramRunsFromTheViewerAndDraws) {
   EXPECT_EQ(viewer[4].substr(0, 19), "Page[0]  Addr=0100h");
   EXPECT_EQ(viewer[7], "   0100: 21 00 C0 36 FF 23 36 81 C3 08 01 00 00 00 00 00  !..6.#6.........");
 
-  std::vector<uint8_t> rgb;
-  ASSERT_TRUE(ReadPNG((dir / "frame.png").string(), rgb));
+  FrameRGB frame;
+  ASSERT_TRUE(ReadFRAME(dir / "frame.png", frame));
   // Line 0 of column 0 all ink, line 1 ink at both ends; nothing else lit.
   const std::string line0 = "11111111", line1 = "10000001";
   int lit = 0, neither = 0;
   std::string drawn[2];
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
-      const uint8_t* p = &rgb[size_t(y * 320 + x) * 3];
+      const uint8_t* p = &frame.rgb[size_t(y * 320 + x) * 3];
       const bool on = p[0] == 0xAA && p[1] == 0xAA && p[2] == 0xAA;
       neither += !on && (p[0] | p[1] | p[2]) != 0;
       lit += on;

@@ -6,7 +6,6 @@
 // Their outputs are pinned under data/cpu/, and the structure of each is
 // checked against the silicon transcript.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>

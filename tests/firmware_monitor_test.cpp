@@ -186,7 +186,7 @@ TEST_F(MonitorTest, ListStopsAtTheFirstPositionWithoutASignature) {
   disk[15] = '\r';
   WriteFILE("broken.rom", disk);
   ASSERT_EQ(Run(std::string(BOOT) + "type l\\n\nwait 300\ntype r colours\\n\nwait 300\nshot list.png\n",
-                "/d:broken.rom"),
+                {"/d:broken.rom"}),
             0);
   const std::vector<std::string> rows = Screen("list.png");
   EXPECT_EQ(rows[2], "> l");

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -72,13 +71,10 @@ class FirmwareTEST : public TempDirTest {
   }
 
   // Runs the script with the default images in dir; extra arguments follow.
-  int Run(const std::string& script, const std::string& args = "") const {
+  int Run(const std::string& script, std::vector<std::string> args = {}) const {
     WriteFILE("script.txt", script);
-    const std::string command = "cd '" + dir.string() + "' && '" ZAV_EMU_BINARY
-                                "' --headless --script script.txt " + args +
-                                " >out.txt 2>err.txt </dev/null";
-    const int raw = std::system(command.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    args.insert(args.begin(), {"--headless", "--script", "script.txt"});
+    return RunPROGRAM(dir, ZAV_EMU_BINARY, args).status;
   }
 
   std::vector<std::string> Screen(const std::string& png) const {

@@ -2,7 +2,6 @@
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>

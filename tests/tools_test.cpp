@@ -157,7 +157,7 @@ TEST_F(ToolsTest, PackedProgramRunsFromTheMonitorsRomDisk) {
   ASSERT_EQ(Tool("zavpack", {"PACKED", "2000", "print.bin", "packed.zav"}).status, 0);
   const ToolRUN disk = Tool("zavdisk", {"my_disk.rom", "COLOURS.ZAV", "packed.zav"});
   ASSERT_EQ(disk.status, 0) << disk.err;
-  ASSERT_EQ(Run("wait 2000\ntype l\\n\nwait 300\ntype r packed\\n\nwait 300\nshot run.png\n", "/d:my_disk.rom"), 0)
+  ASSERT_EQ(Run("wait 2000\ntype l\\n\nwait 300\ntype r packed\\n\nwait 300\nshot run.png\n", {"/d:my_disk.rom"}), 0)
       << ReadFILE("err.txt");
   const std::vector<std::string> rows = Screen("run.png");
   EXPECT_EQ(rows[2], "> l");

@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "console/programfile.h"
+
 namespace {
 
-const char Signature[] = "Zavik-128 file\r\n";
 constexpr size_t DISK_SIZE = 65536;
-constexpr size_t HEADER_SIZE = 32;
-constexpr unsigned RAM_END = 0xF000;
 
 const char* const Usage = "usage: zavdisk OUTPUT PROGRAM.ZAV...\n";
 
@@ -29,15 +28,14 @@ std::string Record(const std::string& path, std::string& why) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return why = "cannot read it", "";
   const std::string file{std::istreambuf_iterator<char>(in), {}};
-  if (file.size() <= HEADER_SIZE || file.compare(0, 16, Signature) != 0)
+  if (file.size() <= PROGRAM_HEADER_SIZE || file.compare(0, SIGNATURE_SIZE, signature) != 0)
     return why = "not a Zavik-128 program file", "";
-  for (size_t i = 16; i < 24; ++i)
-    if (static_cast<unsigned char>(file[i]) < 0x20 || static_cast<unsigned char>(file[i]) > 0x7F)
-      return why = "a name byte lies outside 20h-7Fh", "";
-  const unsigned address = Word(file, 24), length = Word(file, 26);
-  if (address + length >= RAM_END) return why = "its data would reach F000h", "";
-  if (file.size() < HEADER_SIZE + length) return why = "it is shorter than its header says", "";
-  return file.substr(0, HEADER_SIZE + length);
+  for (size_t i = PROGRAM_NAME_AT; i < PROGRAM_NAME_AT + PROGRAM_NAME_SIZE; ++i)
+    if (!ProgramNAMECHAR(static_cast<unsigned char>(file[i]))) return why = "a name byte lies outside 20h-7Fh", "";
+  const unsigned address = Word(file, PROGRAM_ADDRESS_AT), length = Word(file, PROGRAM_LENGTH_AT);
+  if (address + length >= PROGRAM_RAM_END) return why = "its data would reach F000h", "";
+  if (file.size() < PROGRAM_HEADER_SIZE + length) return why = "it is shorter than its header says", "";
+  return file.substr(0, PROGRAM_HEADER_SIZE + length);
 }
 
 }  // namespace

@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "console/programfile.h"
 
-const char Signature[] = "Zavik-128 file\r\n";
-constexpr long RAM_END = 0xF000;  // common RAM, ports and ROM start here
-constexpr size_t NAME_SIZE = 8;
+namespace {
 
 const char* const Usage =
     "usage: zavpack NAME ADDRESS INPUT OUTPUT [BYTE28 [BYTE29]]\n"
@@ -41,9 +39,9 @@ long ParseHEX(std::string text, long max) {
 }
 
 bool ValidNAME(const std::string& name) {
-  if (name.empty() || name.size() > NAME_SIZE) return false;
+  if (name.empty() || name.size() > PROGRAM_NAME_SIZE) return false;
   for (unsigned char c : name)
-    if (c < 0x20 || c > 0x7F) return false;
+    if (!ProgramNAMECHAR(c)) return false;
   return true;
 }
 
@@ -64,15 +62,15 @@ int main(int argc, char** argv) {
   const std::vector<char> data{std::istreambuf_iterator<char>(in), {}};
   if (data.empty()) return Fail("\"" + std::string(argv[3]) + "\" is empty");
   const long length = static_cast<long>(data.size());
-  if (address + length >= RAM_END) {
+  if (address + length >= long{PROGRAM_RAM_END}) {
     char why[96];
     std::snprintf(why, sizeof why, "%ld bytes at %04lXh reach F000h; a program must end by EFFEh",
                   length, address);
     return Fail(why);
   }
 
-  std::string file(Signature, 16);
-  file += name + std::string(NAME_SIZE - name.size(), ' ');
+  std::string file(signature, SIGNATURE_SIZE);
+  file += name + std::string(PROGRAM_NAME_SIZE - name.size(), ' ');
   for (long word : {address, length}) {
     file += static_cast<char>(word & 0xFF);
     file += static_cast<char>(word >> 8);
