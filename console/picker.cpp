@@ -14,7 +14,7 @@
 
 #include "console/console.h"
 #include "console/keys.h"
-#include "platform/keyboard.h"
+#include "platform/scancodes.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 // The machine's own run: the keyboard is looked at every 16,384 instructions,
 // and F10 held down there hands the machine to the console.
 #include "cpu/dispatch.h"
-#include "platform/keyboard.h"
+#include "platform/scancodes.h"
 #include "platform/platform.h"
 
 namespace {

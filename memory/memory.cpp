@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "memory/sysregs.h"
+
 uint16_t reg_PC;
 uint8_t LastByte;
 
@@ -50,4 +52,28 @@ void FreeMEMORY() {
   Release(BufDISK);
   Release(BufROM);
   SetPageTABLE();
+}
+
+// The out-of-line halves of the decoders. Reads of F400h-F7FFh: the two
+// interfaces, and the empty block F600h-F7FFh, which answers 00h.
+void ReadIO(uint16_t a) {
+  LastByte = 0x00;
+  if (a < 0xF500) {
+    ReadKEYBOARD(a);
+  } else if (a < 0xF600) {
+    ReadROMDISK(a);
+  }
+}
+
+// Writes of F400h-FFFFh: the interfaces, the system registers, and nothing
+// for the empty block and the ROM above FB00h.
+void WriteHIGH(uint16_t a) {
+  switch (a >> 8) {
+    case 0xF4: WriteKEYBOARD(a); break;
+    case 0xF5: WriteROMDISK(a); break;
+    case 0xF8:
+    case 0xF9:
+    case 0xFA: WriteSYSREG(a); break;
+    default: break;
+  }
 }

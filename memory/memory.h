@@ -1,11 +1,29 @@
-// The memory of the machine and the bus that reaches it. Every fetch,
-// operand, stack and port access of the processor, and every memory access
-// of the console, is one GetBYTE or PutBYTE: the address comes from reg_PC,
-// which steps on by one, and the data travels in LastByte.
+// The memory of the machine and the bus that reaches it.
+//
+// Address     Read                              Write
+// 0000-EFFF   RAM page LastPAGE (0-3)           RAM page LastPAGE; in pages 0 and 1
+//                                               a byte inside the shown screen is
+//                                               drawn at once
+// F000-F3FF   common RAM                        common RAM
+// F400-F4FF   keyboard interface (F4xx & 3:     keyboard interface
+//             port A, B, C, configuration)
+// F500-F5FF   ROM-disk interface (same ports)   ROM-disk interface
+// F600-F7FF   00h                               nothing
+// F800-F8FF   monitor ROM                       video-mode register ModeSCR
+// F900-F9FF   monitor ROM                       RAM-page register LastPAGE
+// FA00-FAFF   monitor ROM                       screen-page register ScrPAGE
+// FB00-FFFF   monitor ROM                       nothing
+//
+// IN and OUT reach the same map at port * 257. The console and the tests
+// use GetBYTE and PutBYTE: the address in reg_PC, which steps on by one,
+// the data in LastByte. The processor's loop passes addresses directly to
+// the same two decoders, BusREAD and BusWRITE, and leaves LastByte as they
+// would.
 #pragma once
 
 #include <cstdint>
 
+#include "memory/sysregs.h"
 #include "video/video.h"
 
 enum : uint32_t {
@@ -25,11 +43,6 @@ extern uint8_t* BufPAGE3;
 extern uint8_t* BufUCRAM;
 extern uint8_t* BufROM;
 extern uint8_t* BufDISK;
-
-// System registers, write-only for the emulated program.
-extern uint8_t ModeSCR;   // video mode 0-7
-extern uint8_t LastPAGE;  // RAM page seen at 0000h-EFFFh
-extern uint8_t ScrPAGE;   // screen page: base C000h, 8000h, 4000h, 0000h
 
 // Port latches of the keyboard and ROM-disk interfaces.
 extern uint8_t portF4_A, portF4_B, portF4_C, portF4_CFG;

@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "cpu/cpu.h"
 #include "platform/files.h"
-#include "platform/keyboard.h"
+#include "platform/scancodes.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "video/video.h"

@@ -10,7 +10,7 @@
 #include "cpu/cpu.h"
 #include "memory/memory.h"
 #include "platform/headless/headless.h"
-#include "platform/keyboard.h"
+#include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "tests/support.h"
@@ -89,16 +89,15 @@ std::string Differences(const MachineSNAPSHOT& x, const MachineSNAPSHOT& y) {
   return parts;
 }
 
-class BusTest : public ::testing::Test {
+class BusTest : public MachineTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(AllocMEMORY(), 0);
+    MachineTest::SetUp();
     for (Source s : ALL_BUFFERS) {
       const BufferREF ref = Buffer(s);
       for (uint32_t i = 0; i < ref.size; ++i) (*ref.buffer)[i] = Mark(s, i);
     }
   }
-  void TearDown() override { FreeMEMORY(); }
 };
 
 }  // namespace
@@ -135,7 +134,9 @@ TEST_F(BusTest, ReadDecoder) {
     SCOPED_TRACE(testing::Message() << std::hex << "read " << c.addr << " page " << int(c.page));
     LastPAGE = c.page;
     const uint8_t expected = c.from == Source::NONE ? 0x00 : (*Buffer(c.from).buffer)[c.index];
-    EXPECT_EQ(BusPEEK(c.addr), expected);
+    reg_PC = c.addr;
+    GetBYTE();
+    EXPECT_EQ(LastByte, expected);
     EXPECT_EQ(reg_PC, c.next_pc);
   }
 }
@@ -171,7 +172,9 @@ TEST_F(BusTest, WriteDecoderChangesExactlyOneByteOrNothing) {
       ASSERT_NE(expected.bytes[k][c.index], 0x5A);
       expected.bytes[k][c.index] = 0x5A;
     }
-    BusPOKE(c.addr, 0x5A);
+    reg_PC = c.addr;
+    LastByte = 0x5A;
+    PutBYTE();
     EXPECT_EQ(reg_PC, c.next_pc);
     MachineSNAPSHOT after = Snapshot();
     after.frame = expected.frame;  // the renderer's own tests cover what a store draws
@@ -181,24 +184,24 @@ TEST_F(BusTest, WriteDecoderChangesExactlyOneByteOrNothing) {
 
 TEST_F(BusTest, EmptyBlockAboveTheInterfacesReadsZeroAndIgnoresWrites) {
   const MachineSNAPSHOT before = Snapshot();
-  for (uint32_t a = 0xF600; a < 0xF800; ++a) BusPOKE(static_cast<uint16_t>(a), 0xC3);
-  for (uint32_t a = 0xF600; a < 0xF800; ++a) ASSERT_EQ(BusPEEK(static_cast<uint16_t>(a)), 0x00) << a;
+  for (uint32_t a = 0xF600; a < 0xF800; ++a) Poke(static_cast<uint16_t>(a), {0xC3});
+  for (uint32_t a = 0xF600; a < 0xF800; ++a) ASSERT_EQ(Peek(static_cast<uint16_t>(a)), 0x00) << a;
   EXPECT_EQ(Differences(Snapshot(), before), "");
 }
 
 TEST_F(BusTest, CommonRamIsTheSameInEveryPageAndPagedRamIsNot) {
   LastPAGE = 0;
-  BusPOKE(0xF123, 0x42);
-  BusPOKE(0x1234, 0x99);
+  Poke(0xF123, {0x42});
+  Poke(0x1234, {0x99});
   LastPAGE = 2;
-  BusPOKE(0x1234, 0x24);
+  Poke(0x1234, {0x24});
   LastPAGE = 3;
-  EXPECT_EQ(BusPEEK(0xF123), 0x42);
-  EXPECT_EQ(BusPEEK(0x1234), Mark(Source::PAGE3, 0x1234));
+  EXPECT_EQ(Peek(0xF123), 0x42);
+  EXPECT_EQ(Peek(0x1234), Mark(Source::PAGE3, 0x1234));
   LastPAGE = 0;
-  EXPECT_EQ(BusPEEK(0x1234), 0x99);
+  EXPECT_EQ(Peek(0x1234), 0x99);
   LastPAGE = 2;
-  EXPECT_EQ(BusPEEK(0x1234), 0x24);
+  EXPECT_EQ(Peek(0x1234), 0x24);
 }
 
 // A 16-bit access is two bus cycles, the post-increment giving the second address.
@@ -273,13 +276,13 @@ TEST_F(BusTest, InstructionsDecodeLikeTheBusRoutines) {
       RunFromROM();
       const MachineSNAPSHOT by_cpu = Snapshot();
       Restore(start);
-      BusPOKE(a, 0x5A);
+      Poke(a, {0x5A});
       EXPECT_EQ(Differences(by_cpu, Snapshot()), "") << "STA";
 
       Restore(initial);
       LastPAGE = page;
       PlaceINSTRUCTION({0x3A, lo, hi});  // LDA a
-      const uint8_t expected = BusPEEK(a);
+      const uint8_t expected = Peek(a);
       RunFromROM();
       EXPECT_EQ(reg_A, expected) << "LDA";
     }
@@ -319,7 +322,7 @@ TEST(MemoryAlloc, BuffersExistClearedAndSeparate) {
   ASSERT_EQ(AllocMEMORY(), 0);
   for (uint8_t page = 0; page < 4; ++page) {
     LastPAGE = page;
-    for (uint32_t a = 0; a < 0xF400; ++a) ASSERT_EQ(BusPEEK(static_cast<uint16_t>(a)), 0x00) << a;
+    for (uint32_t a = 0; a < 0xF400; ++a) ASSERT_EQ(Peek(static_cast<uint16_t>(a)), 0x00) << a;
   }
   FreeMEMORY();
 }

@@ -21,12 +21,7 @@ class ConsoleRunTest : public TempDirTest {
                       {"--headless", "--script", "session.txt", "/m:mon.rom", "/d:disk.rom"})
         .status;
   }
-  std::vector<std::string> Lines(const std::string& name) const {
-    std::ifstream in(dir / name);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> Lines(const std::string& name) const { return SplitLINES(ReadFILE(name)); }
 };
 
 // LXI H,C000h; MVI M,FFh; INX H; MVI M,81h; JMP $ -- two lines of column 0.

@@ -32,13 +32,6 @@ std::string Program(const char* name) { return std::string(ZAV_CPU_TESTS "/") + 
 std::string Silicon(const char* name) { return ReadPATH(fs::path(ZAV_CPU_TESTS) / "expected" / (std::string(name) + ".out")); }
 std::string Pinned(const char* name) { return ReadPATH(fs::path(ZAV_TEST_DATA) / "cpu" / (std::string(name) + ".out")); }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 }  // namespace
 
 TEST(CpmProgramTest, Tst8080PassesExactly) {
@@ -72,7 +65,7 @@ TEST(CpmProgramTest, CputestStopsAtItsFirstAuxiliaryCarryCheck) {
 TEST(CpmProgramTest, Exerciser8080PassesLxiAndMviAndPinsTheOtherCrcs) {
   const RunRESULT run = RunCPM({Program("8080EXM")});
   EXPECT_EQ(run.status, 0);
-  const std::vector<std::string> ours = Lines(run.out), silicon = Lines(Silicon("8080EXM"));
+  const std::vector<std::string> ours = SplitLINES(run.out), silicon = SplitLINES(Silicon("8080EXM"));
   ASSERT_EQ(ours.size(), silicon.size());
   int passed = 0, failed = 0;
   for (size_t i = 0; i < ours.size(); ++i) {

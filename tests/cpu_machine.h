@@ -11,7 +11,7 @@
 #include <ostream>
 
 #include "cpu/dispatch.h"
-#include "platform/headless/headless.h"
+#include "tests/support.h"
 
 inline uint64_t StepLIMIT;
 inline bool StepDUE(uint16_t, uint64_t count) { return count > StepLIMIT; }
@@ -20,25 +20,6 @@ inline bool StepACT(uint64_t) { return true; }
 inline void RunSTEPS(uint64_t n) {
   StepLIMIT = n;
   RunCORE<StepDUE, StepACT>();
-}
-
-// Writes bytes through the bus, so they land wherever the address decodes.
-inline void Poke(uint16_t a, std::initializer_list<uint8_t> bytes) {
-  const uint16_t pc = reg_PC;
-  reg_PC = a;
-  for (uint8_t b : bytes) {
-    LastByte = b;
-    PutBYTE();
-  }
-  reg_PC = pc;
-}
-
-inline uint8_t Peek(uint16_t a) {
-  const uint16_t pc = reg_PC;
-  reg_PC = a;
-  GetBYTE();
-  reg_PC = pc;
-  return LastByte;
 }
 
 // ROM bytes cannot be written through the bus.
@@ -66,15 +47,13 @@ inline std::ostream& operator<<(std::ostream& out, const CpuREGS& r) {
   return out << text;
 }
 
-class CpuTest : public ::testing::Test {
+class CpuTest : public MachineTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(AllocMEMORY(), 0);
+    MachineTest::SetUp();
     std::memset(BufROM, 0x00, ROM_SIZE);
     std::memset(BufDISK, 0x00, DISK_SIZE);
-    HeadlessSTART(ScriptEND::FAIL);
     CPU_reset();
     SetREGS({0x00, 0x02, 0, 0, 0, 0, 0, 0, 0xE000, 0x0100});
   }
-  void TearDown() override { FreeMEMORY(); }
 };

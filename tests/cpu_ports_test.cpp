@@ -1,6 +1,6 @@
 // IN and OUT at port n * 257, the speaker behind EI and DI, and the opcodes
 // without effect.
-#include "platform/keyboard.h"
+#include "platform/pckeyboard.h"
 #include "tests/cpu_machine.h"
 
 namespace {

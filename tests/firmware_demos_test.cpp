@@ -131,9 +131,7 @@ TEST_F(DemoTest, ConsoleLoadsASampleFileAndTheViewerStartsIt) {
                 "press A\nwait 100\nshot key.png\nrelease A\nwait 100\n"),
             0)
       << ReadFILE("err.txt");
-  std::ifstream in(dir / "loaded.txt");
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const std::vector<std::string> lines = SplitLINES(ReadFILE("loaded.txt"));
   ASSERT_EQ(lines.size(), 25u);
   const std::string file = ReadFILE("KEYTEST.ZAV");
   const unsigned length = uint8_t(file[26]) | uint8_t(file[27]) << 8;

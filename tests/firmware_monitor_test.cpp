@@ -7,11 +7,6 @@
 
 namespace {
 
-std::string ReadBYTES(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // A dump row as the monitor prints it: address, eight bytes, their characters.
 std::string DumpROW(unsigned address, const std::string& bytes) {
   char text[8];
@@ -52,7 +47,7 @@ TEST_F(MonitorTest, BootsToBannerAndPrompt) {
 
 TEST_F(MonitorTest, DumpOfF800ShowsTheRomsFirstBytes) {
   ASSERT_EQ(Run(std::string(BOOT) + "type d f800\\n\nwait 500\nshot dump.png\n"), 0);
-  const std::string rom = ReadBYTES(dir / "monitor2.rom");
+  const std::string rom = ReadPATH(dir / "monitor2.rom");
   const std::vector<std::string> rows = Screen("dump.png");
   EXPECT_EQ(rows[2], "> d f800");
   for (int i = 0; i < 16; ++i)
@@ -62,7 +57,7 @@ TEST_F(MonitorTest, DumpOfF800ShowsTheRomsFirstBytes) {
 
 TEST_F(MonitorTest, DumpWithoutAddressGoesOn) {
   ASSERT_EQ(Run(std::string(BOOT) + "type d ff80\\n\nwait 500\ntype d\\n\nwait 500\nshot dump.png\n"), 0);
-  const std::string rom = ReadBYTES(dir / "monitor2.rom");
+  const std::string rom = ReadPATH(dir / "monitor2.rom");
   const std::vector<std::string> rows = Screen("dump.png");
   // The second dump scrolls the first up to end on row 6 with the ROM's
   // last bytes, and goes on from 0000h in RAM, all zero.
@@ -137,7 +132,7 @@ TEST_F(MonitorTest, BackspaceEditsTheLineAndShiftTypesCapitals) {
                 "key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\ntype G\nwait 100\n"
                 "shot edit.png\n"),
             0);
-  const std::string rom = ReadBYTES(dir / "monitor2.rom");
+  const std::string rom = ReadPATH(dir / "monitor2.rom");
   const std::vector<std::string> rows = Screen("edit.png");
   EXPECT_EQ(rows[2], "> D F800");
   EXPECT_EQ(rows[3], DumpROW(0xF800, rom.substr(0, 8)));
@@ -170,7 +165,7 @@ TEST_F(MonitorTest, ListShowsEveryProgramOnTheRomDisk) {
   EXPECT_EQ(rows[2], "> l");
   int row = 3;
   for (const char* name : {"COLOURS.ZAV", "KEYTEST.ZAV", "SPEAKER.ZAV"}) {
-    const std::string file = ReadBYTES(dir / name);
+    const std::string file = ReadPATH(dir / name);
     ASSERT_GT(file.size(), 32u);
     char fields[16];
     std::snprintf(fields, sizeof fields, " %02X%02X %02X%02X", uint8_t(file[25]), uint8_t(file[24]),
@@ -182,7 +177,7 @@ TEST_F(MonitorTest, ListShowsEveryProgramOnTheRomDisk) {
 
 TEST_F(MonitorTest, ListStopsAtTheFirstPositionWithoutASignature) {
   // A disk whose first record's signature is damaged lists nothing.
-  std::string disk = ReadBYTES(dir / "rom_disk.rom");
+  std::string disk = ReadPATH(dir / "rom_disk.rom");
   disk[15] = '\r';
   WriteFILE("broken.rom", disk);
   ASSERT_EQ(Run(std::string(BOOT) + "type l\\n\nwait 300\ntype r colours\\n\nwait 300\nshot list.png\n",

@@ -8,7 +8,7 @@
 #include "memory/memory.h"
 #include "platform/headless/headless.h"
 #include "platform/font.h"
-#include "platform/keyboard.h"
+#include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "video/video.h"

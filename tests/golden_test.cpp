@@ -12,7 +12,7 @@
 #include "cpu/cpu.h"
 #include "memory/memory.h"
 #include "platform/headless/headless.h"
-#include "platform/keyboard.h"
+#include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "tests/support.h"
 
@@ -53,23 +53,7 @@ const uint8_t ColourPROGRAM[] = {
     0xC3, 0x2E, 0xF0,  // F02E JMP F02Eh
 };
 
-std::string ReadBYTES(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-class GoldenTest : public TempDirTest {
- protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    ASSERT_EQ(AllocMEMORY(), 0);
-    HeadlessSTART(ScriptEND::FAIL);
-  }
-  void TearDown() override {
-    FreeMEMORY();
-    TempDirTest::TearDown();
-  }
-};
+using GoldenTest = MachineTest;
 
 }  // namespace
 
@@ -95,7 +79,7 @@ TEST_F(GoldenTest, ColourPattern) {
     GTEST_SKIP() << "rewrote " << golden;
   }
   ASSERT_TRUE(WriteDisplayPNG((dir / "colour.png").string()));
-  const std::string expected = ReadBYTES(golden);
+  const std::string expected = ReadPATH(golden);
   ASSERT_FALSE(expected.empty()) << "no golden image at " << golden;
   EXPECT_TRUE(ReadFILE("colour.png") == expected) << "the frame differs from " << golden;
 }

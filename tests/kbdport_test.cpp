@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "memory/memory.h"
-#include "platform/keyboard.h"
+#include "platform/pckeyboard.h"
 #include "tests/support.h"
 
 namespace {
@@ -13,8 +13,8 @@ namespace {
 constexpr uint16_t PORT_A = 0xF400, PORT_B = 0xF401, PORT_C = 0xF402, CONTROL = 0xF403;
 
 uint8_t RowsUNDER(uint8_t select) {
-  BusPOKE(PORT_A, select);
-  return BusPEEK(PORT_B);
+  Poke(PORT_A, {select});
+  return Peek(PORT_B);
 }
 
 struct Cell {
@@ -44,22 +44,15 @@ constexpr Cell MATRIX[] = {
     {0x2B, 0x7F, 0xEF, "\\"}, {0x1B, 0x7F, 0xDF, "]"}, {0x29, 0x7F, 0xBF, "`"}, {0x39, 0x7F, 0x7F, "Space"},
 };
 
-class KbdPortTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(AllocMEMORY(), 0);
-    KbdRESET();
-  }
-  void TearDown() override { FreeMEMORY(); }
-};
+using KbdPortTest = MachineTest;
 
 }  // namespace
 
 TEST_F(KbdPortTest, LatchesStartAtZeroAndNoKeyIsDown) {
-  EXPECT_EQ(BusPEEK(PORT_A), 0x00);
-  EXPECT_EQ(BusPEEK(CONTROL), 0x00);
-  EXPECT_EQ(BusPEEK(PORT_B), 0xFF);  // all columns selected, and still nothing seen
-  EXPECT_EQ(BusPEEK(PORT_C), 0xFF);
+  EXPECT_EQ(Peek(PORT_A), 0x00);
+  EXPECT_EQ(Peek(CONTROL), 0x00);
+  EXPECT_EQ(Peek(PORT_B), 0xFF);  // all columns selected, and still nothing seen
+  EXPECT_EQ(Peek(PORT_C), 0xFF);
 }
 
 // Every key under every port A value: its row under its own column, 00h
@@ -134,7 +127,7 @@ TEST_F(KbdPortTest, OnlyTheLastKeyEventCounts) {
     if (s.event == DOWN) KeyDOWN(s.scan);
     else KeyUP(s.scan);
     EXPECT_EQ(RowsUNDER(s.select), s.rows);
-    EXPECT_EQ(BusPEEK(PORT_C), s.modifiers);
+    EXPECT_EQ(Peek(PORT_C), s.modifiers);
   }
 }
 
@@ -145,7 +138,7 @@ TEST_F(KbdPortTest, PortCShowsShiftCtrlAndAlt) {
   KeyDOWN(0x1E);
   for (uint8_t bits = 0; bits < 16; ++bits) {
     KbdSETSHIFT(bits);
-    EXPECT_EQ(BusPEEK(PORT_C), expected[bits]) << "shift state " << int(bits);
+    EXPECT_EQ(Peek(PORT_C), expected[bits]) << "shift state " << int(bits);
   }
 }
 
@@ -153,53 +146,53 @@ TEST_F(KbdPortTest, EachPortAnswersAtEveryFourthAddress) {
   KeyDOWN(0x1E);
   KbdSETSHIFT(SHIFT_LEFT);
   for (int at = 0; at < 256; at += 4) {
-    BusPOKE(static_cast<uint16_t>(PORT_A + at), static_cast<uint8_t>(0xEF));
-    BusPOKE(static_cast<uint16_t>(CONTROL + at), static_cast<uint8_t>(at));
+    Poke(static_cast<uint16_t>(PORT_A + at), {static_cast<uint8_t>(0xEF)});
+    Poke(static_cast<uint16_t>(CONTROL + at), {static_cast<uint8_t>(at)});
     for (int from = 0; from < 256; from += 4) {
       SCOPED_TRACE(testing::Message() << std::hex << "written at +" << at << ", read at +" << from);
-      ASSERT_EQ(BusPEEK(static_cast<uint16_t>(PORT_A + from)), 0xEF);
-      ASSERT_EQ(BusPEEK(static_cast<uint16_t>(PORT_B + from)), 0xFD);
-      ASSERT_EQ(BusPEEK(static_cast<uint16_t>(PORT_C + from)), 0xDF);
-      ASSERT_EQ(BusPEEK(static_cast<uint16_t>(CONTROL + from)), at);
+      ASSERT_EQ(Peek(static_cast<uint16_t>(PORT_A + from)), 0xEF);
+      ASSERT_EQ(Peek(static_cast<uint16_t>(PORT_B + from)), 0xFD);
+      ASSERT_EQ(Peek(static_cast<uint16_t>(PORT_C + from)), 0xDF);
+      ASSERT_EQ(Peek(static_cast<uint16_t>(CONTROL + from)), at);
     }
-    BusPOKE(static_cast<uint16_t>(PORT_A + at), static_cast<uint8_t>(at ^ 0x55));
-    ASSERT_EQ(BusPEEK(static_cast<uint16_t>(PORT_A + (at ^ 0xFC))), at ^ 0x55);
+    Poke(static_cast<uint16_t>(PORT_A + at), {static_cast<uint8_t>(at ^ 0x55)});
+    ASSERT_EQ(Peek(static_cast<uint16_t>(PORT_A + (at ^ 0xFC))), at ^ 0x55);
   }
 }
 
 TEST_F(KbdPortTest, WritesToPortsBAndCAreDiscarded) {
   KeyDOWN(0x1E);
-  BusPOKE(PORT_A, 0xEF);
-  BusPOKE(CONTROL, 0x82);
+  Poke(PORT_A, {0xEF});
+  Poke(CONTROL, {0x82});
   for (int at = 0; at < 256; at += 4) {
-    BusPOKE(static_cast<uint16_t>(PORT_B + at), 0x5A);
-    BusPOKE(static_cast<uint16_t>(PORT_C + at), 0x5A);
+    Poke(static_cast<uint16_t>(PORT_B + at), {0x5A});
+    Poke(static_cast<uint16_t>(PORT_C + at), {0x5A});
   }
-  EXPECT_EQ(BusPEEK(PORT_A), 0xEF);
-  EXPECT_EQ(BusPEEK(PORT_B), 0xFD);
-  EXPECT_EQ(BusPEEK(PORT_C), 0xFF);
-  EXPECT_EQ(BusPEEK(CONTROL), 0x82);
+  EXPECT_EQ(Peek(PORT_A), 0xEF);
+  EXPECT_EQ(Peek(PORT_B), 0xFD);
+  EXPECT_EQ(Peek(PORT_C), 0xFF);
+  EXPECT_EQ(Peek(CONTROL), 0x82);
 }
 
 TEST_F(KbdPortTest, ControlWordIsOnlyStored) {
   KeyDOWN(0x1E);
-  BusPOKE(PORT_A, 0xEF);
+  Poke(PORT_A, {0xEF});
   for (uint8_t word : {0x82, 0x9B, 0x80, 0x0F, 0x0E, 0x0B, 0x00, 0xFF}) {
     SCOPED_TRACE(testing::Message() << std::hex << int(word));
-    BusPOKE(CONTROL, word);
-    EXPECT_EQ(BusPEEK(CONTROL), word);
-    EXPECT_EQ(BusPEEK(PORT_A), 0xEF);
-    EXPECT_EQ(BusPEEK(PORT_B), 0xFD);
-    EXPECT_EQ(BusPEEK(PORT_C), 0xFF);
+    Poke(CONTROL, {word});
+    EXPECT_EQ(Peek(CONTROL), word);
+    EXPECT_EQ(Peek(PORT_A), 0xEF);
+    EXPECT_EQ(Peek(PORT_B), 0xFD);
+    EXPECT_EQ(Peek(PORT_C), 0xFF);
   }
 }
 
 TEST_F(KbdPortTest, ReadsChangeNoLatch) {
-  BusPOKE(PORT_A, 0x7F);
-  BusPOKE(CONTROL, 0x91);
+  Poke(PORT_A, {0x7F});
+  Poke(CONTROL, {0x91});
   KeyDOWN(0x39);
-  for (int a = 0xF400; a < 0xF500; ++a) BusPEEK(static_cast<uint16_t>(a));
+  for (int a = 0xF400; a < 0xF500; ++a) Peek(static_cast<uint16_t>(a));
   EXPECT_EQ(portF4_A, 0x7F);
   EXPECT_EQ(portF4_CFG, 0x91);
-  EXPECT_EQ(BusPEEK(PORT_B), 0x7F);
+  EXPECT_EQ(Peek(PORT_B), 0x7F);
 }

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/keys.h"
 #include "cpu/cpu.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
-#include "platform/keyboard.h"
+#include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/textscreen.h"
 #include "support.h"
@@ -20,8 +21,8 @@ using namespace std::string_literals;
 
 namespace {
 
-enum : uint16_t { KEY_ENTER = 0x1C0D, KEY_DOWN = 0x5000, KEY_F1 = 0x3B00, KEY_F5 = 0x3F00,
-                  KEY_SPACE = 0x3920, KEY_A = 0x1E61 };
+// Keys the console does not name: any key closes the loader's messages.
+enum : int { KEY_SPACE = 0x3920, KEY_A = 0x1E61 };
 
 const std::string Signature = "Zavik-128 file\r\n";
 
@@ -33,11 +34,6 @@ std::string ZavFILE(const std::string& name8, unsigned addr, unsigned length, ui
   return Signature + name8 + Word(addr) + Word(length) + char(b28) + char(b29) + "\x00\x00"s + data;
 }
 
-std::string Trimmed(int row) {
-  std::string text = TextROW(row);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 int OpenFILES() {
   return int(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
@@ -46,19 +42,8 @@ bool PageCLEAR(const uint8_t* page) {
   return std::all_of(page, page + RAM_PAGE_SIZE, [](uint8_t b) { return b == 0; });
 }
 
-class LoaderTest : public TempDirTest {
+class LoaderTest : public ConsoleTest {
  protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    ASSERT_EQ(AllocMEMORY(), 0);
-    HeadlessSTART(ScriptEND::FAIL);
-    SetDisplayMODE(MODE_TEXT);
-  }
-  void TearDown() override {
-    fs::current_path(fs::temp_directory_path());
-    FreeMEMORY();
-    TempDirTest::TearDown();
-  }
   // A directory holding only this file, made current: the file is entry 1.
   void PlaceFILE(const std::string& name, const std::string& bytes) {
     const fs::path sub = dir / std::to_string(++places);
@@ -172,7 +157,7 @@ TEST_F(LoaderTest, LoadsIntoPageZeroAndShowsTheHeader) {
   LastPAGE = 2;
   reg_PC = 0x4242;
   const int files = OpenFILES();
-  for (uint16_t key : {KEY_DOWN, KEY_ENTER, KEY_F1, KEY_SPACE}) KeyQUEUE(key);
+  for (uint16_t key : std::initializer_list<uint16_t>{KEY_DOWN, KEY_ENTER, KEY_F1, KEY_SPACE}) KeyQUEUE(key);
   EXPECT_EQ(LoadFILE(), 0);
 
   EXPECT_EQ(Trimmed(23), "Loading file: DEMO \x7F~! 0100h 16/0010h* (2)");
@@ -202,7 +187,7 @@ TEST_F(LoaderTest, HeaderFlagsShowOnlyTheirBits) {
     SCOPED_TRACE(c.tail);
     SetDisplayMODE(MODE_TEXT);
     PlaceFILE("f.zav", ZavFILE("FLAGTEST", 0x0200, 1, c.b28, c.b29, "z"));
-    for (uint16_t key : {KEY_DOWN, KEY_ENTER, KEY_A}) KeyQUEUE(key);
+    for (uint16_t key : std::initializer_list<uint16_t>{KEY_DOWN, KEY_ENTER, KEY_A}) KeyQUEUE(key);
     EXPECT_EQ(LoadFILE(), 0);
     EXPECT_EQ(Trimmed(23), std::string("Loading file: FLAGTEST 0200h 1/0001h") + c.tail);
   }
@@ -236,7 +221,7 @@ TEST_F(LoaderTest, ShortFilesFillWithFFAndTheTopOfRamIsReachable) {
     std::string data(c.held, '\0');
     for (unsigned i = 0; i < c.held; ++i) data[i] = char(i * 3 + 1);
     PlaceFILE("s.zav", ZavFILE("SHORTONE", c.addr, c.length, 0, 0, data));
-    for (uint16_t key : {KEY_DOWN, KEY_ENTER, KEY_A}) KeyQUEUE(key);
+    for (uint16_t key : std::initializer_list<uint16_t>{KEY_DOWN, KEY_ENTER, KEY_A}) KeyQUEUE(key);
     EXPECT_EQ(LoadFILE(), 0);
     for (unsigned i = 0; i < c.length; ++i) {
       const uint8_t expected = i < c.held ? uint8_t(i * 3 + 1) : 0xFF;
@@ -249,7 +234,7 @@ TEST_F(LoaderTest, ShortFilesFillWithFFAndTheTopOfRamIsReachable) {
 
 TEST_F(LoaderTest, ScreenAreaWritesReachTheFrame) {
   PlaceFILE("scr.zav", ZavFILE("SCREEN01", 0xC000, 2, 0, 0, "\xF0\x0F"));
-  for (uint16_t key : {KEY_DOWN, KEY_ENTER, KEY_A}) KeyQUEUE(key);
+  for (uint16_t key : std::initializer_list<uint16_t>{KEY_DOWN, KEY_ENTER, KEY_A}) KeyQUEUE(key);
   EXPECT_EQ(LoadFILE(), 0);
   // C000h is line 0 of column 0, C001h line 1: grey ink on black.
   const uint8_t line0[8] = {7, 7, 7, 7, 0, 0, 0, 0}, line1[8] = {0, 0, 0, 0, 7, 7, 7, 7};
@@ -259,14 +244,14 @@ TEST_F(LoaderTest, ScreenAreaWritesReachTheFrame) {
 
 TEST_F(LoaderTest, MainMenuWaitsForOneMoreKeyOnlyAfterAFailure) {
   PlaceFILE("bad.zav", "not a program file, but longer than thirty-two bytes");
-  for (uint16_t key : {KEY_F5, KEY_DOWN, KEY_ENTER, KEY_A, KEY_SPACE}) KeyQUEUE(key);
+  for (uint16_t key : std::initializer_list<uint16_t>{KEY_F5, KEY_DOWN, KEY_ENTER, KEY_A, KEY_SPACE}) KeyQUEUE(key);
   EXPECT_EQ(MainMENU(), 0);
   ASSERT_TRUE(KeyPENDING());
   EXPECT_EQ(KeyTAKE(), KEY_SPACE);
 
   SetDisplayMODE(MODE_TEXT);
   PlaceFILE("good.zav", ZavFILE("GOODPROG", 0x0100, 1, 0, 0, "\x76"));
-  for (uint16_t key : {KEY_F5, KEY_DOWN, KEY_ENTER, KEY_A, KEY_SPACE}) KeyQUEUE(key);
+  for (uint16_t key : std::initializer_list<uint16_t>{KEY_F5, KEY_DOWN, KEY_ENTER, KEY_A, KEY_SPACE}) KeyQUEUE(key);
   EXPECT_EQ(MainMENU(), 0);
   ASSERT_TRUE(KeyPENDING());
   EXPECT_EQ(KeyTAKE(), KEY_SPACE);

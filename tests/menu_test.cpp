@@ -4,29 +4,17 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/keys.h"
 #include "cpu/cpu.h"
 #include "platform/headless/headless.h"
-#include "platform/keyboard.h"
+#include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/textscreen.h"
+#include "tests/support.h"
 
 namespace {
 
-class MenuTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(AllocMEMORY(), 0);
-    HeadlessSTART(ScriptEND::FAIL);
-    SetDisplayMODE(MODE_TEXT);
-  }
-  void TearDown() override { FreeMEMORY(); }
-};
-
-std::string Trimmed(int row) {
-  std::string text = TextROW(row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+using MenuTest = ConsoleTest;
 
 }  // namespace
 
@@ -86,11 +74,11 @@ TEST_F(MenuTest, KeysThatResumeEndOrAreReadPast) {
   // Shift+F1, a letter, F10, a cursor key and Ctrl+Enter are not in the menu's table.
   const std::vector<uint16_t> noise = {0x5400, 0x1E61, 0x4400, 0x4800, 0x1C0A};
   const Case cases[] = {
-      {"Esc ends", noise, 0x011B, 27},  {"Enter", noise, 0x1C0D, 0},
-      {"F1", {}, 0x3B00, 0},            {"F2", {}, 0x3C00, 0},
-      {"F4", {}, 0x3E00, 0},            {"F6", {}, 0x4000, 0},
-      {"F7", {}, 0x4100, 0},            {"F8", {}, 0x4200, 0},
-      {"F9", noise, 0x4300, 0},
+      {"Esc ends", noise, KEY_ESC, 27},  {"Enter", noise, KEY_ENTER, 0},
+      {"F1", {}, KEY_F1, 0},            {"F2", {}, KEY_F2, 0},
+      {"F4", {}, KEY_F4, 0},            {"F6", {}, KEY_F6, 0},
+      {"F7", {}, KEY_F7, 0},            {"F8", {}, KEY_F8, 0},
+      {"F9", noise, KEY_F9, 0},
   };
   for (const Case& c : cases) {
     SetDisplayMODE(MODE_TEXT);
@@ -106,15 +94,15 @@ TEST_F(MenuTest, KeysThatResumeEndOrAreReadPast) {
 }
 
 TEST_F(MenuTest, ViewerReturnResumesEmulation) {
-  KeyQUEUE(0x3D00);  // F3
-  KeyQUEUE(0x011B);  // Esc leaves the viewer, not the program
+  KeyQUEUE(KEY_F3);
+  KeyQUEUE(KEY_ESC);  // Esc leaves the viewer, not the program
   EXPECT_EQ(MainMENU(), 0);
   EXPECT_FALSE(KeyPENDING());
 }
 
 TEST_F(MenuTest, CancelledLoadWaitsForOneMoreKey) {
-  KeyQUEUE(0x3F00);  // F5
-  KeyQUEUE(0x011B);  // Esc in the file picker
+  KeyQUEUE(KEY_F5);
+  KeyQUEUE(KEY_ESC);  // Esc in the file picker
   KeyQUEUE(0x1E61);  // the extra key the menu waits for
   KeyQUEUE(0x3920);
   EXPECT_EQ(MainMENU(), 0);

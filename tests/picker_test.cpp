@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
-#include "platform/keyboard.h"
+#include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/textscreen.h"
 #include "support.h"

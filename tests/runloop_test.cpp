@@ -12,7 +12,7 @@
 
 #include "cpu/cpu.h"
 #include "platform/headless/headless.h"
-#include "platform/keyboard.h"
+#include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/textscreen.h"
 #include "shell/shell.h"
@@ -23,15 +23,13 @@ namespace {
 
 constexpr int FIRST_POLL = 16383;  // instructions run before the first poll of a call
 
-class LoopTest : public ::testing::Test {
+class LoopTest : public MachineTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(AllocMEMORY(), 0);
+    MachineTest::SetUp();
     std::memset(BufROM, 0x00, ROM_SIZE);
-    HeadlessSTART(ScriptEND::FAIL);
     CPU_reset();
   }
-  void TearDown() override { FreeMEMORY(); }
 };
 
 struct MachineSTATE {

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "platform/keyboard.h"
+#include "platform/pckeyboard.h"
 #include "platform/sdl/keymap.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <initializer_list>
 
 #include "platform/backend.h"
-#include "platform/keyboard.h"
+#include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 #include "support.h"

@@ -7,10 +7,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "memory/memory.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "platform/textscreen.h"
 
 inline std::string ReadPATH(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -71,15 +76,58 @@ class TempDirTest : public ::testing::Test {
   std::filesystem::path start_dir;
 };
 
-// One bus access at an address, as an instruction would make it.
-inline uint8_t BusPEEK(uint16_t a) {
+// Bytes read or written through the bus, as the console reads and writes
+// memory: they land wherever the address decodes, and reg_PC is kept.
+inline uint8_t Peek(uint16_t a) {
+  const uint16_t pc = reg_PC;
   reg_PC = a;
   GetBYTE();
+  reg_PC = pc;
   return LastByte;
 }
 
-inline void BusPOKE(uint16_t a, uint8_t value) {
+inline void Poke(uint16_t a, std::initializer_list<uint8_t> bytes) {
+  const uint16_t pc = reg_PC;
   reg_PC = a;
-  LastByte = value;
-  PutBYTE();
+  for (uint8_t b : bytes) {
+    LastByte = b;
+    PutBYTE();
+  }
+  reg_PC = pc;
 }
+
+// Text without its trailing blanks, and a row of the text screen so.
+inline std::string Trimmed(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
+inline std::string Trimmed(int row) { return Trimmed(TextROW(row)); }
+
+// Text lines without their line ends.
+inline std::vector<std::string> SplitLINES(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A machine with its buffers allocated and cleared and the scripted back end
+// started; a key wait that the test does not provide fails it.
+class MachineTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    ASSERT_EQ(AllocMEMORY(), 0);
+    HeadlessSTART(ScriptEND::FAIL);
+  }
+  void TearDown() override {
+    FreeMEMORY();
+    TempDirTest::TearDown();
+  }
+};
+
+// The same machine with the display in text mode, as the console sees it.
+class ConsoleTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    SetDisplayMODE(MODE_TEXT);
+  }
+};

@@ -22,13 +22,12 @@ bool FrameIS(uint8_t colour) {
 
 uint8_t RomBYTE(uint32_t i) { return static_cast<uint8_t>(i * 3 + 0x11); }
 
-class SysRegTest : public ::testing::Test {
+class SysRegTest : public MachineTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(AllocMEMORY(), 0);
+    MachineTest::SetUp();
     for (uint32_t i = 0; i < ROM_SIZE; ++i) BufROM[i] = RomBYTE(i);
   }
-  void TearDown() override { FreeMEMORY(); }
 };
 
 }  // namespace
@@ -48,7 +47,7 @@ TEST_F(SysRegTest, WritesStoreTheMaskedByteWhateverTheLowAddress) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.addr << " := " << int(c.byte));
     ModeSCR = 4, LastPAGE = 1, ScrPAGE = 2;
-    BusPOKE(c.addr, c.byte);
+    Poke(c.addr, {c.byte});
     EXPECT_EQ(ModeSCR, c.mode);
     EXPECT_EQ(LastPAGE, c.page);
     EXPECT_EQ(ScrPAGE, c.screen);
@@ -77,25 +76,25 @@ TEST_F(SysRegTest, ModeAndScreenWritesRedrawEveryTimeAndPageWritesNever) {
   for (const Case& c : steps) {
     SCOPED_TRACE(testing::Message() << std::hex << c.addr << " := " << int(c.byte));
     std::memset(FrameBUF, UNDRAWN, sizeof FrameBUF);
-    BusPOKE(c.addr, c.byte);
+    Poke(c.addr, {c.byte});
     EXPECT_TRUE(FrameIS(c.frame < 0 ? UNDRAWN : static_cast<uint8_t>(c.frame)));
   }
 }
 
 TEST_F(SysRegTest, ReadsReturnTheRomNotTheRegisters) {
   for (uint16_t a : {0xF800, 0xF8FF, 0xF900, 0xF9A5, 0xFA00, 0xFAFF}) {
-    BusPOKE(a, 0x02);
-    EXPECT_EQ(BusPEEK(a), RomBYTE(a - 0xF800)) << std::hex << a;
+    Poke(a, {0x02});
+    EXPECT_EQ(Peek(a), RomBYTE(a - 0xF800)) << std::hex << a;
   }
 }
 
 TEST_F(SysRegTest, APageWriteTakesEffectWithTheNextAccess) {
   BufPAGE0[0x1003] = 0xA0;
   BufPAGE1[0x1003] = 0xA1;
-  BusPOKE(0xF900, 0x01);
-  EXPECT_EQ(BusPEEK(0x1003), 0xA1);
-  BusPOKE(0xF9F9, 0x00);
-  EXPECT_EQ(BusPEEK(0x1003), 0xA0);
+  Poke(0xF900, {0x01});
+  EXPECT_EQ(Peek(0x1003), 0xA1);
+  Poke(0xF9F9, {0x00});
+  EXPECT_EQ(Peek(0x1003), 0xA0);
 }
 
 namespace {

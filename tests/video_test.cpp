@@ -8,16 +8,11 @@
 
 #include "memory/memory.h"
 #include "platform/platform.h"
+#include "tests/support.h"
 
 namespace {
 
 constexpr uint8_t UNDRAWN = 0xEE;  // no palette index: marks frame bytes nothing wrote
-
-void Write(uint16_t a, uint8_t value) {
-  reg_PC = a;
-  LastByte = value;
-  PutBYTE();
-}
 
 uint8_t* PageBUF(uint8_t page) {
   switch (page) {
@@ -56,11 +51,7 @@ void FillPLANES(uint32_t seed) {
   }
 }
 
-class VideoTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_EQ(AllocMEMORY(), 0); }
-  void TearDown() override { FreeMEMORY(); }
-};
+using VideoTest = MachineTest;
 
 }  // namespace
 
@@ -113,7 +104,7 @@ TEST_F(VideoTest, StoreRedrawsItsEightPixelsOnlyInsideTheWindow) {
     if (PageBUF(c.page) == BufPAGE1) BufPAGE0[c.addr] = c.other;
     if (c.page == 2 || c.page == 3) BufPAGE0[c.addr] = BufPAGE1[c.addr] = c.other;
 
-    Write(c.addr, c.byte);
+    Poke(c.addr, {c.byte});
 
     EXPECT_EQ(PageBUF(c.page)[c.addr], c.byte);
     std::vector<uint8_t> expected(FRAME_W * FRAME_H, UNDRAWN);
@@ -160,9 +151,9 @@ TEST_F(VideoTest, RefreshOfScreenPage3ReadsOnly0000hTo27C7h) {
 
 TEST_F(VideoTest, ColourModeOverEmptyColoursIsBlack) {
   std::memset(BufPAGE0 + 0xC000, 0xFF, 0x3000);
-  Write(0xF800, 0x05);
+  Poke(0xF800, {0x05});
   EXPECT_TRUE(std::all_of(std::begin(FrameBUF), std::end(FrameBUF), [](uint8_t p) { return p == 7; }));
-  Write(0xF800, 0x06);
+  Poke(0xF800, {0x06});
   EXPECT_TRUE(std::all_of(std::begin(FrameBUF), std::end(FrameBUF), [](uint8_t p) { return p == 0; }));
 }
 

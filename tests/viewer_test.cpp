@@ -8,41 +8,29 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/keys.h"
 #include "cpu/cpu.h"
 #include "platform/headless/headless.h"
-#include "platform/keyboard.h"
+#include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/textscreen.h"
 #include "support.h"
 
 namespace {
 
-enum : uint16_t {
-  KEY_ESC = 0x011B, KEY_ENTER = 0x1C0D, KEY_F1 = 0x3B00, KEY_F3 = 0x3D00, KEY_F4 = 0x3E00,
-  KEY_F9 = 0x4300, KEY_UP = 0x4800, KEY_DOWN = 0x5000, KEY_LEFT = 0x4B00, KEY_RIGHT = 0x4D00,
-};
 enum : uint8_t { SCAN_F2 = SCAN_F1 + 1, SCAN_F3 = SCAN_F1 + 2, SCAN_F7 = SCAN_F1 + 6 };
 
-class ViewerTest : public TempDirTest {
+class ViewerTest : public ConsoleTest {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
-    ASSERT_EQ(AllocMEMORY(), 0);
-    HeadlessSTART(ScriptEND::FAIL);
-    SetDisplayMODE(MODE_TEXT);
+    ConsoleTest::SetUp();
     // Each page, the common RAM and the ROM tell themselves apart.
     for (uint8_t page = 0; page < 4; ++page) std::memset(PageTABLE[page], 0x10 + page, RAM_PAGE_SIZE);
     for (uint32_t i = 0; i < UCRAM_SIZE; ++i) BufUCRAM[i] = uint8_t(i * 7);
     for (uint32_t i = 0; i < ROM_SIZE; ++i) BufROM[i] = uint8_t(i ^ (i >> 8) ^ 0x5A);
   }
-  void TearDown() override {
-    FreeMEMORY();
-    TempDirTest::TearDown();
-  }
 };
 
-std::string Trimmed(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
-std::string Trimmed(int row) { return Trimmed(TextROW(row)); }
 
 // A dump line as it must look: address, sixteen values, the characters.
 std::string DumpLINE(uint16_t line, const uint8_t* bytes) {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-extern uint8_t ScrPAGE;
+#include "memory/sysregs.h"
 
 void SetVideoMode(int mode);  // 13h graphics or 03h text, each cleared
 void Refresh();               // redraw the whole visible window

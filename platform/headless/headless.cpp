@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/keyboard.h"
+#include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/snapshot.h"
 #include "platform/textscreen.h"

@@ -1,6 +1,6 @@
 #include "platform/sdl/keymap.h"
 
-#include "platform/keyboard.h"
+#include "platform/pckeyboard.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/keyboard.h"
+#include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/render.h"
 #include "platform/sdl/audio.h"

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "platform/display.h"
+#include "platform/vgaframe.h"
 
 #include "platform/backend.h"
 #include "platform/font.h"

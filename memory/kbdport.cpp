@@ -4,7 +4,7 @@
 #include <array>
 
 #include "memory/memory.h"
-#include "platform/keyboard.h"
+#include "platform/scancodes.h"
 #include "platform/platform.h"
 
 uint8_t portF4_A, portF4_B, portF4_C, portF4_CFG;

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/display.h"
-#include "platform/keyboard.h"
+#include "platform/vgaframe.h"
+#include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/textscreen.h"
 

@@ -1,4 +1,4 @@
-#include "platform/keyboard.h"
+#include "platform/pckeyboard.h"
 
 #include "platform/backend.h"
 #include "platform/platform.h"

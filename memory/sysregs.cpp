@@ -1,0 +1,26 @@
+#include "memory/sysregs.h"
+
+#include "memory/memory.h"
+#include "video/video.h"
+
+uint8_t ModeSCR;
+uint8_t LastPAGE;
+uint8_t ScrPAGE;
+
+void WriteSYSREG(uint16_t a) {
+  switch (a >> 8) {
+    case 0xF8:
+      ModeSCR = LastByte & 0x07;
+      Refresh();
+      break;
+    case 0xF9:
+      LastPAGE = LastByte & 0x03;
+      break;
+    case 0xFA:
+      ScrPAGE = LastByte & 0x03;
+      Refresh();
+      break;
+    default:
+      break;
+  }
+}

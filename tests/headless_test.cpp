@@ -1,0 +1,62 @@
+// The scripted back end: its script format and its virtual clock.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/headless/headless.h"
+#include "platform/pckeyboard.h"
+#include "platform/platform.h"
+#include "tests/support.h"
+
+namespace {
+
+class ScriptTest : public TempDirTest {
+ protected:
+  std::string Load(const std::string& text) {
+    WriteFILE("s.txt", text);
+    HeadlessSTART(ScriptEND::QUIT);
+    std::string error;
+    return ScriptLOAD((dir / "s.txt").string(), error) ? "" : error;
+  }
+};
+
+}  // namespace
+
+TEST_F(ScriptTest, RejectsBadLinesWithTheirNumber) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"wait\n", ":1: wait takes milliseconds"},
+      {"# ok\n\nwait 10x\n", ":3: wait takes milliseconds"},
+      {"press Hyper\n", ":1: unknown key \"Hyper\""},
+      {"key F13\n", ":1: unknown key"},
+      {"type a\\q\n", ":1: bad escape"},
+      {"shot\n", ":1: shot needs a file name"},
+      {"jump 5\n", ":1: unknown step \"jump\""},
+  };
+  for (const auto& [script, message] : cases) {
+    SCOPED_TRACE(script);
+    EXPECT_NE(Load(script).find(message), std::string::npos) << Load(script);
+  }
+  EXPECT_EQ(Load("# comment\n  wait 5\r\nkey F10\nkey a\nkey 0x1e\ntype A b\\n\ntext t.txt\n"), "");
+}
+
+TEST_F(ScriptTest, KeysArriveOnTheVirtualClock) {
+  ASSERT_EQ(Load("wait 100\nkey A\nwait 1000\n"), "");
+  EXPECT_EQ(bioskey(), 0x1E61);  // the key wait jumps to the press
+  EXPECT_EQ(VirtualMS(), 100u);
+  EXPECT_EQ(KbdSCAN(), 0x1E);
+  delay(30);
+  EXPECT_EQ(KbdSCAN(), 0x9E);
+  EXPECT_FALSE(HostQUIT());
+  delay(2000);
+  EXPECT_TRUE(HostQUIT());  // the script is over
+  EXPECT_EQ(bioskey(), 0x011B);
+}
+
+TEST_F(ScriptTest, FailsClearlyWhenAKeyNeverComes) {
+  EXPECT_EXIT(
+      {
+        HeadlessSTART(ScriptEND::FAIL);
+        bioskey();
+      },
+      ::testing::ExitedWithCode(3), "waits for a key that the script does not give");
+}
