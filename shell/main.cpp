@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl.h"
 #include "shell/shell.h"
@@ -15,69 +16,131 @@ namespace {
 
 struct HostOPTIONS {
   bool headless = false;
+  bool help = false;
   std::string script;
   SdlOPTIONS window;
 };
 
-bool TakeVALUE(int argc, char** argv, int& i, const char* name, std::string& value) {
-  const size_t length = std::strlen(name);
-  if (std::strncmp(argv[i], name, length) != 0) return false;
-  if (argv[i][length] == '=') {
-    value = argv[i] + length + 1;
-    return true;
-  }
-  if (argv[i][length] == '\0' && i + 1 < argc) {
-    value = argv[++i];
-    return true;
-  }
-  return false;
+// A long option: its name, what its value is called (nullptr when it takes
+// none), a line for --help, and what taking it does; false with a message
+// in error refuses the value.
+struct LongOPTION {
+  const char* name;
+  const char* value;
+  const char* help;
+  bool (*take)(HostOPTIONS& host, const std::string& value, std::string& error);
+};
+
+bool TakeHELP(HostOPTIONS& host, const std::string&, std::string&) { return host.help = true; }
+bool TakeHEADLESS(HostOPTIONS& host, const std::string&, std::string&) { return host.headless = true; }
+bool TakeFULLSCREEN(HostOPTIONS& host, const std::string&, std::string&) { return host.window.fullscreen = true; }
+
+bool TakeSCRIPT(HostOPTIONS& host, const std::string& value, std::string&) {
+  host.script = value;
+  return host.headless = true;
 }
 
-bool ParseSCALE(const std::string& text, int& scale) {
+bool TakeSCALE(HostOPTIONS& host, const std::string& value, std::string& error) {
   char* end = nullptr;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end || value < 1 || value > 16) return false;
-  scale = static_cast<int>(value);
+  const long scale = std::strtol(value.c_str(), &end, 10);
+  if (*end || scale < 1 || scale > 16) {
+    error = "--scale takes a whole number from 1 to 16, not \"" + value + "\"";
+    return false;
+  }
+  host.window.scale = static_cast<int>(scale);
   return true;
+}
+
+constexpr LongOPTION LongOPTIONS[] = {
+    {"--headless", nullptr, "run without a window, on a virtual clock", TakeHEADLESS},
+    {"--script", "FILE", "key script for a headless run (implies --headless)", TakeSCRIPT},
+    {"--scale", "N", "window zoom, 1-16 (default: the largest that fits)", TakeSCALE},
+    {"--fullscreen", nullptr, "start in full screen", TakeFULLSCREEN},
+    {"--help", nullptr, "this page", TakeHELP},
+};
+
+const LongOPTION* FindOPTION(const char* arg, const char*& inline_value) {
+  for (const LongOPTION& option : LongOPTIONS) {
+    const size_t length = std::strlen(option.name);
+    if (std::strncmp(arg, option.name, length) != 0) continue;
+    if (arg[length] == '\0') return inline_value = nullptr, &option;
+    if (arg[length] == '=' && option.value) return inline_value = arg + length + 1, &option;
+  }
+  return nullptr;
+}
+
+// The option at argv[i], its value from "=VALUE" or the next argument.
+bool TakeOPTION(const LongOPTION& option, const char* inline_value, int argc, char** argv, int& i,
+                HostOPTIONS& host, std::string& error) {
+  std::string value;
+  if (option.value) {
+    if (inline_value) value = inline_value;
+    else if (i + 1 < argc) value = argv[++i];
+    if (value.empty()) {
+      error = std::string(option.name) + " needs a value: " + option.name + " " + option.value;
+      return false;
+    }
+  }
+  return option.take(host, value, error);
+}
+
+void ShowHostHELP() {
+  std::printf("\nOptions of this host:\n");
+  for (const LongOPTION& option : LongOPTIONS) {
+    const std::string usage = std::string(option.name) + (option.value ? std::string(" ") + option.value : "");
+    std::printf("  %-18s %s\n", usage.c_str(), option.help);
+  }
+}
+
+// Splits the command line: long options into host, everything else, the
+// machine's own options and unknown ones alike, into machine_args. Returns
+// 0 to go on, or 2 after a message for a bad value.
+int ParseHOST(int argc, char** argv, HostOPTIONS& host, std::vector<char*>& machine_args) {
+  machine_args.assign({argv[0]});
+  for (int i = 1; i < argc; ++i) {
+    const char* inline_value = nullptr;
+    const LongOPTION* option = FindOPTION(argv[i], inline_value);
+    if (!option) {
+      machine_args.push_back(argv[i]);
+      continue;
+    }
+    std::string error;
+    if (!TakeOPTION(*option, inline_value, argc, argv, i, host, error)) {
+      std::fprintf(stderr, "zavemu: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  machine_args.push_back(nullptr);
+  return 0;
+}
+
+int RunHEADLESS(const HostOPTIONS& host, std::vector<char*>& machine_args) {
+  HeadlessSTART(ScriptEND::QUIT);
+  std::string error;
+  if (!host.script.empty() && !ScriptLOAD(host.script, error)) {
+    std::fprintf(stderr, "zavemu: %s\n", error.c_str());
+    return 2;
+  }
+  return ZavikMAIN(static_cast<int>(machine_args.size()) - 1, machine_args.data());
+}
+
+int RunWINDOW(const HostOPTIONS& host, std::vector<char*>& machine_args) {
+  SdlSTART(host.window);
+  const int status = ZavikMAIN(static_cast<int>(machine_args.size()) - 1, machine_args.data());
+  SdlSTOP();
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   HostOPTIONS host;
-  std::vector<char*> machine_args{argv[0]};
-  for (int i = 1; i < argc; ++i) {
-    std::string value;
-    if (std::strcmp(argv[i], "--headless") == 0) {
-      host.headless = true;
-    } else if (std::strcmp(argv[i], "--fullscreen") == 0) {
-      host.window.fullscreen = true;
-    } else if (TakeVALUE(argc, argv, i, "--script", value)) {
-      host.script = value;
-      host.headless = true;
-    } else if (TakeVALUE(argc, argv, i, "--scale", value)) {
-      if (!ParseSCALE(value, host.window.scale)) {
-        std::fprintf(stderr, "zavemu: --scale takes a whole number from 1 to 16, not \"%s\"\n",
-                     value.c_str());
-        return 2;
-      }
-    } else {
-      machine_args.push_back(argv[i]);
-    }
+  std::vector<char*> machine_args;
+  if (const int status = ParseHOST(argc, argv, host, machine_args)) return status;
+  if (host.help) {
+    ShowHELP();
+    ShowHostHELP();
+    return 0;
   }
-  machine_args.push_back(nullptr);
-
-  if (host.headless) {
-    HeadlessSTART(ScriptEND::QUIT);
-    std::string error;
-    if (!host.script.empty() && !ScriptLOAD(host.script, error)) {
-      std::fprintf(stderr, "zavemu: %s\n", error.c_str());
-      return 2;
-    }
-    return ZavikMAIN(static_cast<int>(machine_args.size()) - 1, machine_args.data());
-  }
-  SdlSTART(host.window);
-  const int status = ZavikMAIN(static_cast<int>(machine_args.size()) - 1, machine_args.data());
-  SdlSTOP();
-  return status;
+  return host.headless ? RunHEADLESS(host, machine_args) : RunWINDOW(host, machine_args);
 }

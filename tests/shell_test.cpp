@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -95,4 +96,32 @@ TEST_F(ShellTest, StartsAndEndsWithTheScript) {
   const RunRESULT run = RunEMU(dir, {"game.ram", "/e"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
+}
+
+TEST_F(ShellTest, LongHelpAddsTheHostOptionsToThePage) {
+  const RunRESULT run = RunPROGRAM(dir, ZAV_EMU_BINARY, {"--help"});
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(run.out.compare(0, std::strlen(HelpPAGE), HelpPAGE), 0) << run.out;
+  const std::string hosts = run.out.substr(std::strlen(HelpPAGE));
+  for (const char* option : {"--headless", "--script FILE", "--scale N", "--fullscreen"})
+    EXPECT_NE(hosts.find(option), std::string::npos) << option;
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(ShellTest, LongOptionsRefuseMissingAndBadValues) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--scale"}, "zavemu: --scale needs a value: --scale N\n"},
+      {{"--scale="}, "zavemu: --scale needs a value: --scale N\n"},
+      {{"--script"}, "zavemu: --script needs a value: --script FILE\n"},
+      {{"--script="}, "zavemu: --script needs a value: --script FILE\n"},
+      {{"--scale", "17"}, "zavemu: --scale takes a whole number from 1 to 16, not \"17\"\n"},
+      {{"--scale=2x"}, "zavemu: --scale takes a whole number from 1 to 16, not \"2x\"\n"},
+  };
+  for (const auto& [args, err] : cases) {
+    const RunRESULT run = RunEMU(dir, args);
+    SCOPED_TRACE(args[0]);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(run.out, "");
+  }
 }
