@@ -206,6 +206,84 @@ void ScriptTYPE(const std::string& text) {
 void ScriptSHOT(const std::string& png_path) { AddSTEP(StepKIND::SHOT, 0, png_path); }
 void ScriptTEXT(const std::string& txt_path) { AddSTEP(StepKIND::TEXT, 0, txt_path); }
 
+namespace {
+
+// A script step's verb and what reading its argument does; false with a
+// message in error refuses the line.
+struct StepVERB {
+  const char* verb;
+  bool (*read)(const std::string& verb, const std::string& rest, std::string& error);
+};
+
+bool ReadWAIT(const std::string&, const std::string& rest, std::string& error) {
+  char* end = nullptr;
+  const unsigned long ms = std::strtoul(rest.c_str(), &end, 10);
+  if (rest.empty() || *end || ms > 24UL * 3600 * 1000) {
+    error = "wait takes milliseconds, not \"" + rest + "\"";
+    return false;
+  }
+  ScriptWAIT(static_cast<unsigned>(ms));
+  return true;
+}
+
+bool ReadKEY(const std::string& verb, const std::string& rest, std::string& error) {
+  uint8_t scan = 0;
+  if (!ParseKEY(rest, scan)) {
+    error = "unknown key \"" + rest + "\"";
+    return false;
+  }
+  if (verb == "press") ScriptPRESS(scan);
+  else if (verb == "release") ScriptRELEASE(scan);
+  else ScriptKEY(scan);
+  return true;
+}
+
+bool ReadTYPE(const std::string&, const std::string& rest, std::string& error) {
+  std::string text;
+  if (!UnescapeTEXT(rest, text)) {
+    error = "bad escape in \"" + rest + "\" (use \\n \\t \\s \\\\ \\#)";
+    return false;
+  }
+  ScriptTYPE(text);
+  return true;
+}
+
+bool ReadDUMP(const std::string& verb, const std::string& rest, std::string& error) {
+  if (rest.empty()) {
+    error = verb + " needs a file name";
+    return false;
+  }
+  if (verb == "shot") ScriptSHOT(rest);
+  else ScriptTEXT(rest);
+  return true;
+}
+
+constexpr StepVERB StepVERBS[] = {
+    {"wait", ReadWAIT}, {"press", ReadKEY}, {"release", ReadKEY}, {"key", ReadKEY},
+    {"type", ReadTYPE}, {"shot", ReadDUMP}, {"text", ReadDUMP},
+};
+
+// One line: blank and comment lines are nothing; otherwise a verb and the
+// rest of the line as its argument.
+bool ReadLINE(std::string line, std::string& error) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  const size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos || line[start] == '#') return true;
+  const size_t gap = line.find_first_of(" \t", start);
+  const std::string verb = line.substr(start, gap - start);
+  std::string rest;
+  if (gap != std::string::npos) {
+    const size_t arg = line.find_first_not_of(" \t", gap);
+    if (arg != std::string::npos) rest = line.substr(arg);
+  }
+  for (const StepVERB& step : StepVERBS)
+    if (verb == step.verb) return step.read(verb, rest, error);
+  error = "unknown step \"" + verb + "\"";
+  return false;
+}
+
+}  // namespace
+
 bool ScriptLOAD(const std::string& path, std::string& error) {
   std::ifstream file(path);
   if (!file) {
@@ -214,52 +292,9 @@ bool ScriptLOAD(const std::string& path, std::string& error) {
   }
   std::string line;
   for (int number = 1; std::getline(file, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line[start] == '#') continue;
-    const size_t gap = line.find_first_of(" \t", start);
-    const std::string verb = line.substr(start, gap - start);
-    std::string rest;
-    if (gap != std::string::npos) {
-      const size_t arg = line.find_first_not_of(" \t", gap);
-      if (arg != std::string::npos) rest = line.substr(arg);
-    }
-    const std::string where = path + ":" + std::to_string(number) + ": ";
-    uint8_t scan = 0;
-    if (verb == "wait") {
-      char* end = nullptr;
-      const unsigned long ms = std::strtoul(rest.c_str(), &end, 10);
-      if (rest.empty() || *end || ms > 24UL * 3600 * 1000) {
-        error = where + "wait takes milliseconds, not \"" + rest + "\"";
-        return false;
-      }
-      ScriptWAIT(static_cast<unsigned>(ms));
-    } else if (verb == "press" || verb == "release" || verb == "key") {
-      if (!ParseKEY(rest, scan)) {
-        error = where + "unknown key \"" + rest + "\"";
-        return false;
-      }
-      if (verb == "press") ScriptPRESS(scan);
-      else if (verb == "release") ScriptRELEASE(scan);
-      else ScriptKEY(scan);
-    } else if (verb == "type") {
-      std::string text;
-      if (!UnescapeTEXT(rest, text)) {
-        error = where + "bad escape in \"" + rest + "\" (use \\n \\t \\s \\\\ \\#)";
-        return false;
-      }
-      ScriptTYPE(text);
-    } else if (verb == "shot" || verb == "text") {
-      if (rest.empty()) {
-        error = where + verb + " needs a file name";
-        return false;
-      }
-      if (verb == "shot") ScriptSHOT(rest);
-      else ScriptTEXT(rest);
-    } else {
-      error = where + "unknown step \"" + verb + "\"";
-      return false;
-    }
+    if (ReadLINE(line, error)) continue;
+    error = path + ":" + std::to_string(number) + ": " + error;
+    return false;
   }
   return true;
 }

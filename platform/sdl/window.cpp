@@ -166,14 +166,33 @@ void ToggleFULLSCREEN() {
   Stale = true;
 }
 
-// F11 and F12 belong to the host; the machine sees neither their press nor their release.
+// F11 and F12 belong to the host, with or without Shift or Ctrl: the machine
+// sees neither their press nor their release, only the modifier's own.
+enum class HostMOD { NONE, SHIFT, CTRL };
+
+struct HostKEY {
+  SDL_Scancode key;
+  HostMOD mod;
+  void (*act)();
+};
+
+constexpr HostKEY HostKEYS[] = {
+    {SDL_SCANCODE_F11, HostMOD::NONE, ToggleFULLSCREEN},
+    {SDL_SCANCODE_F12, HostMOD::NONE, SaveSCREENSHOT},
+};
+
+HostMOD ModOF(uint16_t sdl_mod) {
+  if (sdl_mod & KMOD_CTRL) return HostMOD::CTRL;
+  if (sdl_mod & KMOD_SHIFT) return HostMOD::SHIFT;
+  return HostMOD::NONE;
+}
+
 bool HotKEY(const SDL_KeyboardEvent& key) {
   const SDL_Scancode code = key.keysym.scancode;
   if (code != SDL_SCANCODE_F11 && code != SDL_SCANCODE_F12) return false;
-  if (key.type == SDL_KEYDOWN && !key.repeat) {
-    if (code == SDL_SCANCODE_F11) ToggleFULLSCREEN();
-    else SaveSCREENSHOT();
-  }
+  if (key.type != SDL_KEYDOWN || key.repeat) return true;
+  for (const HostKEY& host : HostKEYS)
+    if (host.key == code && host.mod == ModOF(key.keysym.mod)) host.act();
   return true;
 }
 
