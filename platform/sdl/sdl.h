@@ -2,6 +2,8 @@
 // position, the speaker as an audio square wave.
 #pragma once
 
+#include <string>
+
 struct SdlOPTIONS {
   int scale = 0;          // window size in multiples of 640x480, the 4:3 picture at 1; 0: the largest that fits
   bool fullscreen = false;
@@ -9,3 +11,9 @@ struct SdlOPTIONS {
 
 void SdlSTART(const SdlOPTIONS& options);  // becomes the back end; the window opens at the first mode switch
 void SdlSTOP();
+
+// The window title after the machine's name: a lasting status (the speed, a
+// mode), and a notice that goes after a few seconds (a screenshot saved, a
+// file refused).
+void SdlSTATUS(const std::string& status);
+void SdlNOTICE(const std::string& notice);

@@ -46,6 +46,26 @@ RgbIMAGE Image, Shown;
 bool Stale = true;     // the window must be drawn again even if the display is unchanged
 uint64_t LastPOLL = 0, LastFRAME = 0;
 
+// The window title: the machine's name, a status the host keeps there, and
+// for a few seconds a notice of what a host key or a dropped file did.
+constexpr uint64_t NOTICE_MS = 4000;
+std::string TitleSTATUS, TitleNOTICE;
+uint64_t NoticeUNTIL = 0;
+
+void ShowTITLE() {
+  if (!Window) return;
+  std::string title = "Zavik-128";
+  if (!TitleSTATUS.empty()) title += " - " + TitleSTATUS;
+  if (!TitleNOTICE.empty()) title += " - " + TitleNOTICE;
+  SDL_SetWindowTitle(Window, title.c_str());
+}
+
+void ExpireNOTICE(uint64_t now) {
+  if (TitleNOTICE.empty() || now < NoticeUNTIL) return;
+  TitleNOTICE.clear();
+  ShowTITLE();
+}
+
 [[noreturn]] void CannotOPEN(const char* what) {
   std::fprintf(stderr, "zavemu: cannot open %s: %s\n(zavemu --headless runs without a window)\n", what,
                SDL_GetError());
@@ -244,12 +264,14 @@ void Pump() {
   const uint64_t frame = now * FRAMES_PER_SECOND / 1000;
   if (frame != LastFRAME) {
     LastFRAME = frame;
+    ExpireNOTICE(now);
     ShowDISPLAY();
   }
 }
 
 // Presents the display, then waits up to ms for events; true if one came.
 bool WaitFOR(uint32_t ms) {
+  ExpireNOTICE(SDL_GetTicks64());
   ShowDISPLAY();
   SDL_Event event;
   if (!SDL_WaitEventTimeout(&event, static_cast<int>(std::min(ms, MsToBLINK())))) return false;
@@ -289,6 +311,17 @@ void DropTEXTURE(TexturePLACE& place) {
 }
 
 }  // namespace
+
+void SdlSTATUS(const std::string& status) {
+  TitleSTATUS = status;
+  ShowTITLE();
+}
+
+void SdlNOTICE(const std::string& notice) {
+  TitleNOTICE = notice;
+  NoticeUNTIL = SDL_GetTicks64() + NOTICE_MS;
+  ShowTITLE();
+}
 
 void SdlSTART(const SdlOPTIONS& options) {
   Options = options;
