@@ -56,19 +56,35 @@ void Queue(const std::vector<uint16_t>& keys) {
   for (uint16_t key : keys) KeyQUEUE(key);
 }
 
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), ::toupper);
+  return text;
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), ::tolower);
+  return text;
+}
+
 // What the picker should list in where: "..", the sub-directories and then
-// the .zav files, each in the order the directory search gives them.
-std::vector<std::string> SearchORDER(const fs::path& where) {
-  std::vector<std::string> dirs = {".."}, files;
+// the .zav files, each group by name without regard to case, hidden names left out.
+std::vector<std::string> ListORDER(const fs::path& where) {
+  std::vector<std::string> dirs, files;
   for (const fs::directory_entry& entry : fs::directory_iterator(where)) {
-    std::string name = entry.path().filename().string();
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    const std::string name = entry.path().filename().string();
+    const std::string lower = Lower(name);
+    if (name[0] == '.') continue;
     if (entry.is_directory())
       dirs.push_back(name);
     else if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".zav") == 0)
       files.push_back(name);
   }
+  const auto by_name = [](const std::string& a, const std::string& b) {
+    return Lower(a) != Lower(b) ? Lower(a) < Lower(b) : a < b;
+  };
+  std::sort(dirs.begin(), dirs.end(), by_name);
+  std::sort(files.begin(), files.end(), by_name);
+  dirs.insert(dirs.begin(), "..");
   dirs.insert(dirs.end(), files.begin(), files.end());
   return dirs;
 }
@@ -93,16 +109,6 @@ std::string Field(std::string text) {
   return text;
 }
 
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), ::toupper);
-  return text;
-}
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), ::tolower);
-  return text;
-}
-
 // A directory removed after the listing and before it is chosen.
 fs::path Vanishing;
 void VanishAndCHOOSE() {
@@ -123,7 +129,7 @@ TEST_F(PickerTest, ListsDirectoriesThenFilesFolded) {
   for (const char* sub : {"GAMES", "OLD.ZAV", "Tools"}) fs::create_directory(dir / sub);
   for (const char* file : {"DEMO.ZAV", "README.TXT", "lower.zav", "Mixed.Zav", "noext", "a.zav.txt"})
     WriteFILE(file, "x");
-  const std::vector<std::string> order = SearchORDER(dir);
+  const std::vector<std::string> order = ListORDER(dir);
   ASSERT_EQ(order.size(), 7u);  // .., three directories, three program files
   Queue({KEY_ESC});
   std::string name = "untouched";
@@ -169,7 +175,7 @@ TEST_F(PickerTest, ItemsHaveFixedPlacesAndOnlySixtyOneAreDrawn) {
 
 TEST_F(PickerTest, CursorKeysMoveOverFortyFiveEntries) {
   MakeFILES(dir, 44);  // with "..", 45 entries
-  const std::vector<std::string> order = SearchORDER(dir);
+  const std::vector<std::string> order = ListORDER(dir);
   ASSERT_EQ(order.size(), 45u);
   struct Case {
     const char* what;
@@ -205,16 +211,23 @@ TEST_F(PickerTest, CursorKeysMoveOverFortyFiveEntries) {
   }
 }
 
-TEST_F(PickerTest, EndOnSeventyEntriesChoosesTheUndrawnLast) {
+// A list longer than the screen scrolls by whole columns to show the selection.
+TEST_F(PickerTest, EndOnSeventyEntriesScrollsTheLastIntoView) {
   MakeFILES(dir, 69);
-  const std::vector<std::string> order = SearchORDER(dir);
+  const std::vector<std::string> order = ListORDER(dir);
   ASSERT_EQ(order.size(), 70u);
   Queue({KEY_END, KEY_ENTER});
   std::string name;
   ASSERT_EQ(GetFileNAME("ZAV", name), 0);
   EXPECT_EQ(name, order[69]);
-  EXPECT_EQ(ShownAT(60), Field(order[60]));
-  for (int row = 4; row <= TEXT_ROWS; ++row) EXPECT_EQ(TextROW(row).substr(53), std::string(27, ' '));
+  for (int place = 0; place < 50; ++place) EXPECT_EQ(ShownAT(place), Field(order[size_t(place + 20)])) << place;
+  for (int place = 50; place <= 60; ++place) EXPECT_EQ(ShownAT(place), std::string(12, ' ')) << place;
+  for (int row = 13; row <= TEXT_ROWS; ++row) EXPECT_EQ(TextROW(row).substr(36), std::string(44, ' '));
+
+  // Home scrolls back to the layout of a list that fits.
+  Queue({KEY_END, KEY_HOME, KEY_ESC});
+  ASSERT_EQ(GetFileNAME("ZAV", name), 27);
+  for (int place = 0; place <= 60; ++place) EXPECT_EQ(ShownAT(place), Field(order[size_t(place)])) << place;
 }
 
 TEST_F(PickerTest, NamesAreOpenedAsTheHostSpellsThem) {
@@ -226,8 +239,8 @@ TEST_F(PickerTest, NamesAreOpenedAsTheHostSpellsThem) {
       {"abcdefgh.zav", "abcdefgh.zav"},
       {"UPPER.ZAV", "upper.zav   "},
       {"Mixed.zAv", "mixed.zav   "},
-      {"a-long-program-name.zav", "a-long-prog~"},
-      {"with space.zav", "with space.~"},
+      {"a-long-program-name.zav", "a-lo~ame.zav"},
+      {"with space.zav", "with~ace.zav"},
       {"tab\there.zav", "tab?here.zav"},  // a control character would move the cursor
   };
   int case_number = 0;
@@ -248,7 +261,7 @@ TEST_F(PickerTest, NamesAreOpenedAsTheHostSpellsThem) {
 
 TEST_F(PickerTest, LetterKeysMoveToTheNextEntryWithThatLetter) {
   for (const char* file : {"demo.zav", "disk.zav", "game.zav"}) WriteFILE(file, "x");
-  const std::vector<std::string> order = SearchORDER(dir);
+  const std::vector<std::string> order = ListORDER(dir);
   std::vector<std::string> with_d;
   for (const std::string& name : order)
     if (name[0] == 'd') with_d.push_back(name);
@@ -311,7 +324,7 @@ TEST_F(PickerTest, EmptyDirectoryListsOnlyTheWayUp) {
 
 TEST_F(PickerTest, ThreeHundredFilesAreAllReachable) {
   MakeFILES(dir, 300);
-  const std::vector<std::string> order = SearchORDER(dir);
+  const std::vector<std::string> order = ListORDER(dir);
   ASSERT_EQ(order.size(), 301u);
   struct Case {
     std::vector<uint16_t> keys;
@@ -361,4 +374,77 @@ TEST_F(PickerTest, ALongPathIsShortenedToItsEndAboveTheList) {
   EXPECT_EQ(TextROW(1) + TextROW(2), Heading(path));
   EXPECT_NE(TextROW(1).find("\"..."), std::string::npos);
   EXPECT_EQ(ShownAT(0), "..          ");
+}
+
+TEST_F(PickerTest, GroupsAreSortedWithoutRegardToCaseAndDotNamesHidden) {
+  for (const char* sub : {"zulu", "Alpha", ".git", "beta", "ALPHA2"}) fs::create_directory(dir / sub);
+  for (const char* file : {"Zeta.zav", "alpha.zav", ".hidden.zav", "BETA.ZAV", "beta2.Zav", "a.txt"})
+    WriteFILE(file, "x");
+  KeyQUEUE(KEY_ESC);
+  std::string name;
+  EXPECT_EQ(GetFileNAME("ZAV", name), 27);
+  const char* const shown[] = {"..", "ALPHA", "ALPHA2", "BETA", "ZULU",
+                               "alpha.zav", "beta.zav", "beta2.zav", "zeta.zav", ""};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(ShownAT(i), Field(shown[i])) << i;
+}
+
+TEST_F(PickerTest, NamesThatDifferLookDifferent) {
+  for (const char* sub : {"a-very-long-directory-2", "a-very-long-directory-1"}) fs::create_directory(dir / sub);
+  const char* const files[] = {"Demo.zav", "demo.zav", "LONGNAMEXXXX1.ZAV", "LONGNAMEXXXX2.ZAV",
+                               "report-2023-feb-final.zav", "report-2023-jan-final.zav"};
+  for (const char* file : files) WriteFILE(file, "x");
+  const char* const shown[] = {"..", "A-VERY~ORY-1", "A-VERY~ORY-2", "demo.zav", "demo~2.zav",
+                               "long~xx1.zav", "long~xx2.zav", "repo~nal.zav", "report~2.zav"};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(files[i]);
+    Queue(std::vector<uint16_t>(size_t(i + 3), KEY_DOWN));
+    KeyQUEUE(KEY_ENTER);
+    std::string name;
+    ASSERT_EQ(GetFileNAME("ZAV", name), 0);
+    EXPECT_EQ(name, files[i]);  // each field opens its own file
+  }
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(ShownAT(i), Field(shown[i])) << i;
+}
+
+namespace {
+
+// The field drawn highlighted: empty when none is, "several" when more than one is.
+std::string HighlightedFIELD() {
+  std::string found;
+  for (int place = 0; place <= 60; ++place) {
+    if (AttrAT(place) != ATTR_INVERSE) continue;
+    if (!found.empty()) return "several";
+    found = ShownAT(place);
+  }
+  return found;
+}
+
+// At every key wait, what is highlighted; then the next key.
+std::vector<uint16_t> FedKEYS;
+size_t NextFED = 0;
+std::vector<std::string> SeenHIGHLIGHTS;
+void SeeAndFEED() {
+  SeenHIGHLIGHTS.push_back(HighlightedFIELD());
+  KeyQUEUE(NextFED < FedKEYS.size() ? FedKEYS[NextFED++] : uint16_t(KEY_ESC));
+}
+
+}  // namespace
+
+TEST_F(PickerTest, TheSelectionIsAlwaysDrawn) {
+  MakeFILES(dir, 150);
+  for (const char* file : {"zz1.zav", "zz2.zav", "zz3.zav", "zz4.zav", "zz5.zav"}) WriteFILE(file, "x");
+  const std::vector<std::string> order = ListORDER(dir);
+  ASSERT_EQ(order.size(), 156u);
+  FedKEYS = {KEY_END,  KEY_UP,    KEY_HOME,  KEY_UP,    KEY_DOWN,  Letter('z'), KEY_LEFT, KEY_LEFT,
+             KEY_RIGHT, Letter('f'), KEY_RIGHT, KEY_RIGHT, KEY_LEFT, KEY_HOME,    KEY_ESC};
+  // The selection before each of those keys.
+  const int selected[] = {0, 155, 154, 0, 155, 0, 151, 131, 111, 131, 132, 152, 12, 152, 0};
+  HostBACKEND backend = Backend();
+  backend.wait = SeeAndFEED;
+  UseBACKEND(backend);
+  std::string name;
+  EXPECT_EQ(GetFileNAME("ZAV", name), 27);
+  ASSERT_EQ(SeenHIGHLIGHTS.size(), std::size(selected));
+  for (size_t i = 0; i < SeenHIGHLIGHTS.size(); ++i)
+    EXPECT_EQ(SeenHIGHLIGHTS[i], Field(order[size_t(selected[i])])) << "before key " << i;
 }
