@@ -10,20 +10,57 @@ uint16_t ViewADDR;
 
 namespace {
 
+// The page and address row, where the prompts are typed too.
+constexpr int ADDR_ROW = 5;
 constexpr int DUMP_COL = 4, DUMP_ROW = 7;
 
 char Shown(uint8_t byte) { return byte >= 0x21 && byte <= 0x7F ? char(byte) : '.'; }
 
-// Without a number the address stays; a number too wide for it is refused with the bell.
-void ReadADDR() {
+// A prompt's address. Esc, or a line without a number, gives none; a
+// number too wide for an address gives none either, with the bell.
+bool ReadADDR(uint16_t& address) {
   ConDISCARD();
   unsigned long value = 0;
-  if (!ConSCANHEX(value)) return;
+  if (ConSCANHEX(value) != 0) return false;
   if (value > 0xFFFF) {
     ConOUT("\a");
-    return;
+    return false;
   }
-  ViewADDR = uint16_t(value);
+  address = uint16_t(value);
+  return true;
+}
+
+// The typed line may run on into the next row; both are blanked, so the
+// viewer shows again as it was.
+void ErasePROMPT() {
+  for (int row : {ADDR_ROW, ADDR_ROW + 1}) {
+    gotoxy(1, row);
+    ConOUT("%80s", "");
+  }
+}
+
+void PromptNEWADDR() {
+  gotoxy(15, ADDR_ROW);
+  ConOUT("                       ");
+  gotoxy(15, ADDR_ROW);
+  uint16_t address = 0;
+  if (ReadADDR(address)) ViewADDR = address;
+  ErasePROMPT();
+}
+
+// True when the machine is to resume at the typed address.
+bool PromptGOTO() {
+  gotoxy(10, ADDR_ROW);
+  ConOUT("Goto addr:             ");
+  gotoxy(21, ADDR_ROW);
+  uint16_t address = 0;
+  if (!ReadADDR(address)) {
+    ErasePROMPT();
+    return false;
+  }
+  ViewADDR = address;
+  reg_PC = address;
+  return true;
 }
 
 }  // namespace
@@ -58,7 +95,7 @@ int MenuVIEW() {
   ConOUT("[F1]-new page, [F2]-new addr, [F3]-radix, [F4]-edit, [F7]-goto, [F9]-continue\n");
   ConOUT("[Up]-previous dump, [Down]-next dump, [Left]-previous page, [Right]-next page");
   for (;;) {
-    gotoxy(1, 5);
+    gotoxy(1, ADDR_ROW);
     ConOUT("Page[%.1u]  Addr=%.4Xh", unsigned(ViewPAGE), unsigned(ViewADDR));
     PrintDUMP(ViewPAGE, ViewADDR);
     switch (bioskey()) {
@@ -79,18 +116,11 @@ int MenuVIEW() {
         ViewPAGE = ViewPAGE == 3 ? 0 : ViewPAGE + 1;
         break;
       case KEY_F2:
-        gotoxy(15, 5);
-        ConOUT("                       ");
-        gotoxy(15, 5);
-        ReadADDR();
+        PromptNEWADDR();
         break;
       case KEY_F7:
-        gotoxy(10, 5);
-        ConOUT("Goto addr:             ");
-        gotoxy(21, 5);
-        ReadADDR();
-        reg_PC = ViewADDR;
-        return 0;
+        if (PromptGOTO()) return 0;
+        break;
       default:
         break;
     }

@@ -16,6 +16,8 @@
 namespace {
 
 constexpr size_t LINE_MAX_CHARS = 127;  // as a DOS console line holds
+constexpr char ESC_CHAR = 0x1B;
+constexpr int CANCELLED = -2;  // what the input gives once Esc has ended a line
 std::string InputLINE;
 size_t InputPOS = 0;
 
@@ -41,16 +43,21 @@ int ShowFORMATTED(int attr, FILE* host, const char* fmt, va_list args) {
   return length;
 }
 
-void ReadLINE() {
+// One line, edited with Backspace and ended by Enter; false when Esc ended
+// it instead (a closed window answers with Esc), and what was typed is dropped.
+bool ReadLINE() {
   InputLINE.clear();
   InputPOS = 0;
   for (;;) {
-    if (HostQUIT()) return;
     char c = char(bioskey() & 0xFF);
+    if (c == ESC_CHAR) {
+      InputLINE.clear();
+      return false;
+    }
     if (c == '\r') {
       InputLINE += '\n';
       ShowTEXT("\n", ATTR_NORMAL, stdout);
-      return;
+      return true;
     }
     if (c == '\b') {
       if (!InputLINE.empty()) {
@@ -65,12 +72,9 @@ void ReadLINE() {
   }
 }
 
-// EOF once the host has gone: no more input will come.
+// The next character of the line, a new line being read when the last is used up.
 int PeekCHAR() {
-  while (InputPOS >= InputLINE.size()) {
-    if (HostQUIT()) return EOF;
-    ReadLINE();
-  }
+  if (InputPOS >= InputLINE.size() && !ReadLINE()) return CANCELLED;
   return uint8_t(InputLINE[InputPOS]);
 }
 
@@ -131,16 +135,18 @@ void ConDISCARD() {
   InputPOS = 0;
 }
 
-bool ConSCANHEX(unsigned long& value) {
-  while (std::isspace(PeekCHAR())) ++InputPOS;
-  if (PeekCHAR() == '0' && InputPOS + 2 < InputLINE.size() &&
+int ConSCANHEX(unsigned long& value) {
+  int c = PeekCHAR();
+  for (; c == ' '; c = PeekCHAR()) ++InputPOS;
+  if (c == CANCELLED) return ESC_CHAR;
+  if (c == '0' && InputPOS + 2 < InputLINE.size() &&
       (InputLINE[InputPOS + 1] == 'x' || InputLINE[InputPOS + 1] == 'X') &&
       HexDIGIT(uint8_t(InputLINE[InputPOS + 2])) >= 0)
     InputPOS += 2;
-  if (HexDIGIT(PeekCHAR()) < 0) return false;
+  if (HexDIGIT(PeekCHAR()) < 0) return -1;
   unsigned long number = 0;
   for (int digit; (digit = HexDIGIT(PeekCHAR())) >= 0; ++InputPOS)
     number = number > 0x0FFFFFFFUL ? 0xFFFFFFFFUL : number * 16 + unsigned(digit);
   value = number;
-  return true;
+  return 0;
 }

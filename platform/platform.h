@@ -25,7 +25,12 @@ int cprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 int ConOUT(const char* fmt, ...) __attribute__((format(printf, 1, 2)));  // standard output
 int ConERR(const char* fmt, ...) __attribute__((format(printf, 1, 2)));  // standard error
 void ConDISCARD();             // throw away unread line input
-bool ConSCANHEX(unsigned long& value);  // one "%x" conversion; false when no number was read
+// One hexadecimal number (an optional 0x, upper- or lower-case digits) from
+// the console's line input, a line with echo read when the last is used up.
+// Blanks before it are skipped, the line's end is not: 0 with the number in
+// value, -1 when the line holds no number there (what is left stays until
+// the next discard), 27 when Esc ended the line and dropped it.
+int ConSCANHEX(unsigned long& value);
 
 // ---- Display.
 enum { MODE_TEXT = 0x03, MODE_GRAPHICS = 0x13 };

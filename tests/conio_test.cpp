@@ -5,6 +5,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "platform/scancodes.h"
 #include "platform/textscreen.h"
 
 TEST(TextScreen, TeletypeOutput) {
@@ -29,6 +30,7 @@ TEST(TextScreen, TeletypeOutput) {
   EXPECT_EQ(CursorCOL, 1);
 }
 
+// One line answers one read: an empty line holds no number.
 TEST(TextScreen, HexReadEchoesEditsAndKeepsTheRestOfTheLine) {
   HeadlessSTART(ScriptEND::FAIL);
   SetDisplayMODE(MODE_TEXT);
@@ -38,15 +40,16 @@ TEST(TextScreen, HexReadEchoesEditsAndKeepsTheRestOfTheLine) {
     unsigned long value;
   };
   const Case cases[] = {
-      {"\n  \n 1a2B\n", true, 0x1A2B},   {"0x100\n", true, 0x100},     {"0xg\n", true, 0},
+      {"   1a2B\n", true, 0x1A2B},        {"0x100\n", true, 0x100},     {"0xg\n", true, 0},
       {"12\b3\n", true, 0x13},            {"zz\n", false, 0},           {"123456789\n", true, 0xFFFFFFFF},
+      {"\n", false, 0},                    {"   \n", false, 0},          {"1\b\n", false, 0},
   };
   for (const Case& c : cases) {
     ConDISCARD();
     ScriptTYPE(c.typed);
     unsigned long value = 0;
     SCOPED_TRACE(c.typed);
-    EXPECT_EQ(ConSCANHEX(value), c.read);
+    EXPECT_EQ(ConSCANHEX(value) == 0, c.read);
     if (c.read) {
       EXPECT_EQ(value, c.value);
     }
@@ -55,8 +58,8 @@ TEST(TextScreen, HexReadEchoesEditsAndKeepsTheRestOfTheLine) {
   ConDISCARD();
   ScriptTYPE("10 20\n");
   unsigned long first = 0, second = 0;
-  EXPECT_TRUE(ConSCANHEX(first));
-  EXPECT_TRUE(ConSCANHEX(second));
+  EXPECT_EQ(ConSCANHEX(first), 0);
+  EXPECT_EQ(ConSCANHEX(second), 0);
   EXPECT_EQ(first, 0x10u);
   EXPECT_EQ(second, 0x20u);
 }
@@ -64,9 +67,28 @@ TEST(TextScreen, HexReadEchoesEditsAndKeepsTheRestOfTheLine) {
 TEST(TextScreen, LineInputEchoesOnTheScreen) {
   HeadlessSTART(ScriptEND::FAIL);
   SetDisplayMODE(MODE_TEXT);
+  ConDISCARD();
   ScriptTYPE("xyz\bw 1F\n");
   unsigned long value = 0;
-  EXPECT_FALSE(ConSCANHEX(value));  // "xyw" is no number
+  EXPECT_EQ(ConSCANHEX(value), -1);  // "xyw" is no number
   EXPECT_EQ(TextROW(1).substr(0, 7), "xyw 1F ");
   EXPECT_EQ(CursorROW, 2);
+}
+
+TEST(TextScreen, EscEndsTheReadAndDropsTheLine) {
+  HeadlessSTART(ScriptEND::FAIL);
+  SetDisplayMODE(MODE_TEXT);
+  for (const char* before : {"", "12", " 3", "7\b", "0x"}) {
+    SCOPED_TRACE(before);
+    ConDISCARD();
+    ScriptTYPE(before);
+    ScriptKEY(SCAN_ESC);
+    ScriptTYPE("34\n");
+    unsigned long value = 0x99;
+    EXPECT_EQ(ConSCANHEX(value), 27);
+    EXPECT_EQ(value, 0x99u);
+    // Nothing of the dropped line is left for the next read.
+    EXPECT_EQ(ConSCANHEX(value), 0);
+    EXPECT_EQ(value, 0x34u);
+  }
 }

@@ -18,12 +18,14 @@
 
 namespace {
 
-enum : uint8_t { SCAN_F2 = SCAN_F1 + 1, SCAN_F3 = SCAN_F1 + 2, SCAN_F7 = SCAN_F1 + 6 };
+enum : uint8_t { SCAN_F2 = SCAN_F1 + 1, SCAN_F3 = SCAN_F1 + 2, SCAN_F7 = SCAN_F1 + 6, SCAN_F9 = SCAN_F1 + 8 };
 
 class ViewerTest : public ConsoleTest {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
+    ViewPAGE = 0;  // as the program starts
+    ViewADDR = 0;
     // Each page, the common RAM and the ROM tell themselves apart.
     for (uint8_t page = 0; page < 4; ++page) std::memset(PageTABLE[page], 0x10 + page, RAM_PAGE_SIZE);
     for (uint32_t i = 0; i < UCRAM_SIZE; ++i) BufUCRAM[i] = uint8_t(i * 7);
@@ -213,12 +215,14 @@ TEST_F(ViewerTest, F2ReadsANewAddress) {
   };
   const Case cases[] = {
       {"100\n", 0x0100, false},
-      {"\n\n   0x100\n", 0x0100, false},  // empty lines are skipped
+      {"   0x100\n", 0x0100, false},  // leading blanks are skipped
       {"0X1aB rest\n", 0x01AB, false},
       {"ffff\n", 0xFFFF, false},
       {"zz 12\n", 0x1234, false},  // no number: the address stays
+      {"\n", 0x1234, false},       // nor on an empty line
       {"10000\n", 0x1234, true},   // too wide: it stays, with the bell
       {"123456789\n", 0x1234, true},
+      {"0x0100 and a line long enough to run on into the row below the address\n", 0x0100, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -232,7 +236,8 @@ TEST_F(ViewerTest, F2ReadsANewAddress) {
     EXPECT_EQ(MenuVIEW(), 27);
     EXPECT_EQ(ViewADDR, c.addr);
     EXPECT_EQ(BellCOUNT() - bells, c.bell ? 1u : 0u);
-    EXPECT_EQ(TextROW(5).substr(0, 19), Row5(0, c.addr));
+    EXPECT_EQ(Trimmed(5), Row5(0, c.addr));  // the typed line is gone
+    EXPECT_EQ(Trimmed(6), "");
     ExpectDUMP(0, c.addr & 0xFF00);
     // While typing, the old address was blanked out.
     std::ifstream in(shot);
@@ -260,9 +265,7 @@ TEST_F(ViewerTest, F7SetsTheProgramCounterAndLeaves) {
   };
   const Case cases[] = {
       {"100\n", 0x0100, "Page[0]  Goto addr: 100"},
-      {"\n0x0F800\n", 0xF800, "Page[0]  Goto addr:"},
-      {"g\n", 0x1234, "Page[0]  Goto addr: g"},
-      {"1FFFF\n", 0x1234, "Page[0]  Goto addr: 1FFFF"},
+      {" 0x0F800\n", 0xF800, "Page[0]  Goto addr:  0x0F800"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -283,6 +286,64 @@ TEST_F(ViewerTest, F7SetsTheProgramCounterAndLeaves) {
   }
 }
 
+// Esc, or a line that gives no address, leaves the prompt with nothing
+// changed: the viewer shows again as it was and waits for its keys.
+TEST_F(ViewerTest, PromptsWithoutAnAddressChangeNothing) {
+  struct Case {
+    const char* what;
+    uint8_t prompt;
+    const char* typed;  // before the key that ends the prompt
+    uint8_t end;
+    bool bell;
+  };
+  const std::string long_line(127, 'q');
+  const Case cases[] = {
+      {"F7 no number", SCAN_F7, "g", SCAN_ENTER, false},
+      {"F7 empty line", SCAN_F7, "", SCAN_ENTER, false},
+      {"F7 too wide", SCAN_F7, "1FFFF", SCAN_ENTER, true},
+      {"F7 Esc at once", SCAN_F7, "", SCAN_ESC, false},
+      {"F7 Esc after a number", SCAN_F7, "100", SCAN_ESC, false},
+      {"F7 Esc after a long line", SCAN_F7, long_line.c_str(), SCAN_ESC, false},
+      {"F2 Esc after a number", SCAN_F2, "100", SCAN_ESC, false},
+      {"F2 Esc after a long line", SCAN_F2, long_line.c_str(), SCAN_ESC, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ViewADDR = 0x1234;
+    ViewPAGE = 1;
+    reg_PC = 0x5555;
+    ScriptKEY(c.prompt);
+    ScriptTYPE(c.typed);
+    ScriptKEY(c.end);
+    ScriptKEY(SCAN_DOWN);  // the viewer's own keys work again
+    ScriptKEY(SCAN_ESC);
+    const unsigned bells = BellCOUNT();
+    EXPECT_EQ(MenuVIEW(), 27);
+    EXPECT_EQ(reg_PC, 0x5555);
+    EXPECT_EQ(ViewPAGE, 1);
+    EXPECT_EQ(ViewADDR, 0x1334);
+    EXPECT_EQ(BellCOUNT() - bells, c.bell ? 1u : 0u);
+    EXPECT_EQ(Trimmed(4), "");
+    EXPECT_EQ(Trimmed(5), Row5(1, 0x1334));
+    EXPECT_EQ(Trimmed(6), "");
+    EXPECT_EQ(Trimmed(7), "   Addr:  0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F  0123456789ABCDEF");
+    ExpectDUMP(1, 0x1300);
+  }
+}
+
+// Function and cursor keys type nothing into a prompt.
+TEST_F(ViewerTest, PromptsIgnoreFunctionAndCursorKeys) {
+  reg_PC = 0x5555;
+  ScriptKEY(SCAN_F7);
+  ScriptTYPE("1");
+  for (uint8_t scan : {uint8_t(SCAN_F9), uint8_t(SCAN_UP), uint8_t(SCAN_F1), uint8_t(SCAN_F3), uint8_t(SCAN_F10)})
+    ScriptKEY(scan);
+  ScriptTYPE("00\n");
+  EXPECT_EQ(MenuVIEW(), 0);
+  EXPECT_EQ(reg_PC, 0x0100);
+  EXPECT_EQ(Trimmed(5), "Page[0]  Goto addr: 100");
+}
+
 TEST_F(ViewerTest, GotoFromTheMainMenuResumesAtTheTypedAddress) {
   reg_PC = 0xF800;
   ScriptKEY(SCAN_F3);
@@ -301,12 +362,14 @@ TEST_F(ViewerTest, ClosingTheWindowWhileTypingEndsTheRead) {
   ViewADDR = 0x1234;
   reg_PC = 0x5555;
   ScriptKEY(SCAN_F7);
-  EXPECT_EQ(MenuVIEW(), 0);
-  EXPECT_EQ(reg_PC, 0x1234);
+  ScriptTYPE("100");
+  EXPECT_EQ(MenuVIEW(), 27);  // the closed window answers every key wait with Esc
+  EXPECT_EQ(reg_PC, 0x5555);  // and the half-typed line is dropped
+  EXPECT_EQ(ViewADDR, 0x1234);
 
   HeadlessSTART(ScriptEND::QUIT);
   ScriptKEY(SCAN_F2);
-  ScriptTYPE("\n\n");
-  EXPECT_EQ(MenuVIEW(), 27);  // the closed window answers the next key wait with Esc
+  ScriptTYPE("100");
+  EXPECT_EQ(MenuVIEW(), 27);
   EXPECT_EQ(ViewADDR, 0x1234);
 }
