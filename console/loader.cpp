@@ -13,13 +13,20 @@
 #include "cpu/cpu.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/scancodes.h"
 
 namespace {
 
+constexpr unsigned RELEASE_RECHECK_MS = 100;  // as the run loop looks for F10's release
+
 // One key, an extended key's second half included, so that nothing of it
-// is left for the next read.
+// is left for the next read; then its release, so that the machine, which
+// resumes next, does not find it held down.
 void WaitKEY() {
   if (getch() == 0) getch();
+  const uint8_t pressed = KbdSCAN();
+  if (pressed & SCAN_BREAK) return;
+  while (KbdSCAN() == pressed && !HostQUIT()) delay(RELEASE_RECHECK_MS);
 }
 
 int ReadWORD(FILE* file) {

@@ -257,3 +257,26 @@ TEST_F(LoaderTest, MainMenuWaitsForOneMoreKeyOnlyAfterAFailure) {
   EXPECT_EQ(KeyTAKE(), KEY_SPACE);
   EXPECT_EQ(BufPAGE0[0x0100], 0x76);
 }
+
+// The machine resumes after the loader: the key that closed its message
+// must be up by then, or the program would find it held down.
+TEST_F(LoaderTest, TheClosingKeyIsReleasedBeforeTheLoaderReturns) {
+  for (uint8_t scan : {uint8_t(0x1E), uint8_t(SCAN_UP)}) {  // A, and an extended key
+    SCOPED_TRACE(int(scan));
+    HeadlessSTART(ScriptEND::FAIL);
+    SetDisplayMODE(MODE_TEXT);
+    PlaceFILE("held.zav", ZavFILE("HELDKEY0", 0x0100, 1, 0, 0, "x"));
+    KeyQUEUE(KEY_DOWN);
+    KeyQUEUE(KEY_ENTER);
+    ScriptWAIT(10);
+    ScriptPRESS(scan);
+    ScriptWAIT(500);
+    ScriptRELEASE(scan);
+    EXPECT_EQ(LoadFILE(), 0);
+    EXPECT_EQ(Trimmed(25), "Ok! Press any key");
+    EXPECT_EQ(KbdSCAN(), scan | SCAN_BREAK);
+    EXPECT_GE(VirtualMS(), 510u);
+    EXPECT_LT(VirtualMS(), 700u);
+    EXPECT_FALSE(KeyPENDING());
+  }
+}
