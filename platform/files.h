@@ -1,10 +1,17 @@
-// Files as the machine's software opens them: for reading, as bytes.
+// Files as the machine's software opens them, and the host's own files.
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // The open file positioned at its start, or nullptr when it cannot be opened.
 // A directory, or a file the system refuses to read, can still open as a
 // stream on this host; its first read fails, so it counts as unopenable
 // rather than as an empty file.
 FILE* OpenREADING(const char* name);
+
+// The file picker moves the current directory, but the files a user asks
+// the host for (screenshots, a script's dumps) belong in the directory the
+// emulator was started in. A back end takes it when it starts.
+void KeepStartDIR();
+std::string FromSTART(const std::string& path);  // a relative path taken from there

@@ -60,3 +60,20 @@ TEST_F(ScriptTest, FailsClearlyWhenAKeyNeverComes) {
       },
       ::testing::ExitedWithCode(3), "waits for a key that the script does not give");
 }
+
+// The file picker moves the current directory; a script's dumps named
+// relative to it still land where the run started, absolute ones where named.
+TEST_F(ScriptTest, RelativeDumpsLandWhereTheRunStarted) {
+  std::filesystem::create_directory(dir / "elsewhere");
+  std::filesystem::create_directory(dir / "named");
+  std::filesystem::current_path(dir);
+  const std::string absolute = (dir / "named" / "abs.txt").string();
+  ASSERT_EQ(Load("wait 10\ntext here.txt\nshot shot.png\ntext " + absolute + "\n"), "");
+  SetDisplayMODE(MODE_TEXT);
+  std::filesystem::current_path(dir / "elsewhere");
+  delay(20);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "here.txt"));
+  EXPECT_EQ(ReadFILE("shot.png").substr(1, 3), "PNG");
+  EXPECT_TRUE(std::filesystem::is_regular_file(absolute));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "elsewhere"));
+}

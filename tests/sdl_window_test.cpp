@@ -142,6 +142,18 @@ TEST_F(SdlWindowTest, F12WritesAScreenshotHere) {
   }
 }
 
+// The file picker moves the current directory; screenshots stay where the emulator started.
+TEST_F(SdlWindowTest, F12WritesWhereTheEmulatorStarted) {
+  std::filesystem::create_directory(dir / "picked");
+  std::filesystem::current_path(dir / "picked");
+  Deliver({KeyEVENT(SDL_SCANCODE_F12, true), KeyEVENT(SDL_SCANCODE_F12, false)});
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "picked"));
+  size_t shots = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    shots += entry.path().filename().string().rfind("zavemu-", 0) == 0;
+  EXPECT_EQ(shots, 1u);
+}
+
 TEST_F(SdlWindowTest, ClosingTheWindowEndsTheMachine) {
   EXPECT_FALSE(HostQUIT());
   SDL_Event quit{};

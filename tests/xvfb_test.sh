@@ -127,7 +127,7 @@ in_console() {
   [ "$(size console-text.png)" = 640x400 ]
 }
 eventually in_console || fail "F10 did not switch to the 80x25 text screen"
-grep -q "screenshot saved as zavemu-" err.txt || fail "F12 did not tell where the screenshot went"
+grep -q "screenshot saved as $(pwd -P)/zavemu-" err.txt || fail "F12 did not tell where the screenshot went"
 capture console.png
 shows console.png console-text.png
 

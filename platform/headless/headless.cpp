@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/snapshot.h"
@@ -44,10 +45,12 @@ void RunSTEP(const ScriptSTEP& step) {
     case StepKIND::PRESS: KeyDOWN(step.scan); break;
     case StepKIND::RELEASE: KeyUP(step.scan); break;
     case StepKIND::SHOT:
-      if (!WriteDisplayPNG(step.path)) std::fprintf(stderr, "zavemu: cannot write %s\n", step.path.c_str());
+      if (!WriteDisplayPNG(FromSTART(step.path)))
+        std::fprintf(stderr, "zavemu: cannot write %s\n", step.path.c_str());
       break;
     case StepKIND::TEXT:
-      if (!WriteTextDUMP(step.path)) std::fprintf(stderr, "zavemu: cannot write %s\n", step.path.c_str());
+      if (!WriteTextDUMP(FromSTART(step.path)))
+        std::fprintf(stderr, "zavemu: cannot write %s\n", step.path.c_str());
       break;
   }
 }
@@ -175,6 +178,7 @@ void HeadlessSTART(ScriptEND at_end) {
   Bells = 0;
   ToneStarts = 0;
   KbdRESET();
+  KeepStartDIR();
   UseBACKEND({Pump, Wait, Present, Tone, Bell, Sleep, Mode});
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/render.h"
@@ -169,8 +170,9 @@ std::string ShotNAME() {
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "zavemu-%Y%m%d-%H%M%S", &local);
-  std::string name = std::string(stamp) + ".png";
-  for (int n = 2; std::filesystem::exists(name); ++n) name = std::string(stamp) + "-" + std::to_string(n) + ".png";
+  std::string name = FromSTART(std::string(stamp) + ".png");
+  for (int n = 2; std::filesystem::exists(name); ++n)
+    name = FromSTART(std::string(stamp) + "-" + std::to_string(n) + ".png");
   return name;
 }
 
@@ -326,6 +328,7 @@ void SdlNOTICE(const std::string& notice) {
 void SdlSTART(const SdlOPTIONS& options) {
   Options = options;
   KbdRESET();
+  KeepStartDIR();
   UseBACKEND({Pump, Wait, ShowDISPLAY, AudioTONE, AudioBELL, Sleep, Mode});
 }
 
