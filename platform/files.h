@@ -15,3 +15,9 @@ FILE* OpenREADING(const char* name);
 // emulator was started in. A back end takes it when it starts.
 void KeepStartDIR();
 std::string FromSTART(const std::string& path);  // a relative path taken from there
+
+// A file that ships with the emulator, such as a default firmware image:
+// name itself when something of that name is in the current directory,
+// else the file of that name beside the executable when there is one
+// (relative to the current directory where that needs no ".."), else name.
+std::string ShippedFILE(const char* name);

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr const char* MONITOR_IMAGE = "monitor2.rom";
+constexpr const char* DISK_IMAGE = "rom_disk.rom";
 constexpr unsigned BANNER_MS = 1500;
 constexpr unsigned F10_RECHECK_MS = 100;
 
@@ -77,14 +79,18 @@ int LoadIMAGES(const char* monitor, const char* disk) {
 }
 
 int ZavikMAIN(int argc, char** argv) {
-  const char* monitor = "monitor2.rom";
-  const char* disk = "rom_disk.rom";
-  if (ParseARGS(argc, argv, monitor, disk) == Parsed::HELP) {
+  const char* named_monitor = nullptr;
+  const char* named_disk = nullptr;
+  if (ParseARGS(argc, argv, named_monitor, named_disk) == Parsed::HELP) {
     ShowHELP();
     return 0;
   }
+  // An image named on the command line is taken as written; a default one
+  // may also come from beside the program, where the build puts ours.
+  const std::string monitor = named_monitor ? named_monitor : ShippedFILE(MONITOR_IMAGE);
+  const std::string disk = named_disk ? named_disk : ShippedFILE(DISK_IMAGE);
 
-  if (LoadIMAGES(monitor, disk) != 0) return 1;
+  if (LoadIMAGES(monitor.c_str(), disk.c_str()) != 0) return 1;
   BufPAGE1[0] = 0xFF;
 
   SetVideoMode(MODE_GRAPHICS);
@@ -92,8 +98,8 @@ int ZavikMAIN(int argc, char** argv) {
   clrscr();
   ConOUT("\"Zavik-128\" simulator v1.2\n");
   ConOUT("\n");
-  ConOUT("Base ROM - \"%s\"\n", monitor);
-  ConOUT("ROM-disk - \"%s\"\n", disk);
+  ConOUT("Base ROM - \"%s\"\n", monitor.c_str());
+  ConOUT("ROM-disk - \"%s\"\n", disk.c_str());
   delay(BANNER_MS);
 
   for (;;) {

@@ -35,6 +35,13 @@ const char* const HelpPAGE =
 class ShellTest : public TempDirTest {
  protected:
   void Write(const std::string& name, size_t size) const { WriteFILE(name, std::string(size, '\0')); }
+  // A copy of the program in a directory of its own, with no images beside it.
+  std::string LoneCOPY() const {
+    const fs::path copy = dir / "bin" / "zavemu";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(ZAV_EMU_BINARY, copy, fs::copy_options::overwrite_existing);
+    return copy.string();
+  }
 };
 
 }  // namespace
@@ -70,12 +77,46 @@ TEST_F(ShellTest, CannotOpenMessagesAndOrder) {
        "\nCan't open file: \"adir\"\n\a"},
       {{"/m:b.rom", "/m:a.rom", "/d:"}, "\nCan't open file: \"\"\n\a"},  // the later m: wins
   };
-  for (const Case& c : cases) {
-    const RunRESULT run = RunEMU(dir, c.args);
+  const std::string program = LoneCOPY();
+  for (Case c : cases) {
+    c.args.insert(c.args.begin(), "--headless");
+    const RunRESULT run = RunPROGRAM(dir, program, c.args);
     SCOPED_TRACE(c.err);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");
+  }
+}
+
+// The build puts our firmware beside the program: a default image missing
+// here is taken from there. What is here comes first, and a named image is
+// taken exactly as written.
+TEST_F(ShellTest, DefaultImagesComeFromHereThenBesideTheProgram) {
+  fs::create_directory(dir / "elsewhere");
+  const RunRESULT beside = RunEMU(dir / "elsewhere", {});
+  EXPECT_EQ(beside.status, 0);
+  EXPECT_EQ(beside.err, "");
+
+  struct Case {
+    const char* here;  // a directory of that name here, which cannot be opened
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"monitor2.rom", {}, "\nCan't open file: \"monitor2.rom\"\n\a"},
+      {"rom_disk.rom", {}, "\nCan't open file: \"rom_disk.rom\"\n\a"},
+      {nullptr, {"/m:monitor2.rom"}, "\nCan't open file: \"monitor2.rom\"\n\a"},
+      {nullptr, {"-D:rom_disk.rom"}, "\nCan't open file: \"rom_disk.rom\"\n\a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    const fs::path here = dir / "case";
+    fs::remove_all(here);
+    fs::create_directory(here);
+    if (c.here) fs::create_directory(here / c.here);
+    const RunRESULT run = RunEMU(here, c.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
   }
 }
 
