@@ -85,18 +85,22 @@ std::string Numbered(const std::string& text, int number) {
   return text.substr(0, head) + suffix + extension;
 }
 
-void SetSHOWN(PickENTRY& entry, const std::string& text) {
-  for (int i = 0; i < FIELD; ++i) entry.shown[i] = size_t(i) < text.size() ? text[size_t(i)] : ' ';
+// Blank-filled to the field, as it is drawn.
+std::string Padded(std::string text) {
+  text.resize(FIELD, ' ');
+  return text;
 }
 
-// Every entry looks different from every other, whatever the names' case
-// and length; a clash takes a number, as DOS short names did.
+void SetSHOWN(PickENTRY& entry, const std::string& text) { Padded(text).copy(entry.shown, FIELD); }
+
+// Every entry looks different from every other, whatever the names' case,
+// length and trailing blanks; a clash takes a number, as DOS short names did.
 void ShowDISTINCT(std::vector<PickENTRY>& entries, bool directories) {
   std::set<std::string> taken;
   for (PickENTRY& entry : entries) {
     const std::string folded = Folded(entry.name, directories);
-    std::string shown = Abbreviated(folded);
-    for (int number = 2; !taken.insert(shown).second; ++number) shown = Numbered(folded, number);
+    std::string shown = Padded(Abbreviated(folded));
+    for (int number = 2; !taken.insert(shown).second; ++number) shown = Padded(Numbered(folded, number));
     SetSHOWN(entry, shown);
   }
 }

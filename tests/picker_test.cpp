@@ -404,6 +404,16 @@ TEST_F(PickerTest, NamesThatDifferLookDifferent) {
     EXPECT_EQ(name, files[i]);  // each field opens its own file
   }
   for (int i = 0; i < 9; ++i) EXPECT_EQ(ShownAT(i), Field(shown[i])) << i;
+
+  // A trailing blank is invisible in the field.
+  fs::create_directories(dir / "blanks" / "GAMES");
+  fs::create_directory(dir / "blanks" / "GAMES ");
+  fs::current_path(dir / "blanks");
+  KeyQUEUE(KEY_ESC);
+  std::string name;
+  EXPECT_EQ(GetFileNAME("ZAV", name), 27);
+  EXPECT_EQ(ShownAT(1), "GAMES       ");
+  EXPECT_EQ(ShownAT(2), "GAMES ~2    ");
 }
 
 namespace {
