@@ -1,0 +1,150 @@
+// The browser back end. The machine runs inside the page's own thread, so
+// every wait hands the thread back to the browser (Asyncify unwinds the
+// machine's stack and rewinds it when the frame or the key comes): at the
+// end of each slice of emulation, while the console waits for a key, and
+// during a delay. The display is presented each time the browser gets the
+// thread, so it shows exactly the machine's state of that moment.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/pckeyboard.h"
+#include "platform/platform.h"
+#include "platform/render.h"
+#include "platform/textscreen.h"
+#include "platform/web/imports.h"
+#include "platform/web/web.h"
+
+namespace {
+
+// A VGA card turns the cursor on or off every 16 of its 70 frames a second.
+constexpr double BLINK_MS = 16 * 1000.0 / 70;
+
+double ClockMS = 0;
+RgbIMAGE Image, Shown;
+std::vector<uint8_t> Rgba;
+bool Stale = true;
+
+// The speaker as the machine last set it; the page hears of it once per
+// frame, so that a program switching it in a tight loop costs nothing.
+unsigned ToneHZ = 0, ToneSTARTS = 0;
+unsigned HeardHZ = 0, HeardSTARTS = 0;
+
+double Now() { return emscripten_get_now(); }
+
+bool CursorON() { return DisplayMODE() == MODE_TEXT && std::fmod(Now(), 2 * BLINK_MS) < BLINK_MS; }
+
+const uint8_t* RgbaOF(const RgbIMAGE& image) {
+  Rgba.resize(image.pixels.size() * 4);
+  for (size_t i = 0; i < image.pixels.size(); ++i) {
+    const uint32_t rgb = image.pixels[i];
+    Rgba[i * 4] = static_cast<uint8_t>(rgb >> 16);
+    Rgba[i * 4 + 1] = static_cast<uint8_t>(rgb >> 8);
+    Rgba[i * 4 + 2] = static_cast<uint8_t>(rgb);
+    Rgba[i * 4 + 3] = 0xFF;
+  }
+  return Rgba.data();
+}
+
+void HearTONE() {
+  if (ToneHZ == HeardHZ && ToneSTARTS == HeardSTARTS) return;
+  HeardHZ = ToneHZ;
+  HeardSTARTS = ToneSTARTS;
+  PageTONE(ToneHZ);
+}
+
+// Draws only when the display changed, so an idle console costs nothing.
+void Present() {
+  HearTONE();
+  if (DisplayMODE() == 0) return;
+  RenderDISPLAY(Image, CursorON());
+  if (!Stale && Image.width == Shown.width && Image.pixels == Shown.pixels) return;
+  PagePRESENT(RgbaOF(Image), Image.width, Image.height);
+  std::swap(Image, Shown);
+  Stale = false;
+}
+
+void Pump() {
+  ClockMS += 1;
+  FoldPOLL();
+  if (!PaceSLICED()) return;
+  Present();
+  do PageNextFRAME();
+  while (!PaceCAUGHTUP());
+}
+
+// Until the next change of the cursor's blink, the only change of an idle console.
+double MsToBLINK() { return BLINK_MS - std::fmod(Now(), BLINK_MS); }
+
+// Each wait moves the clock on by one, so that the keys it takes come after
+// whatever the headless back end ran at the clock's last value.
+void Wait() {
+  ClockMS += 1;
+  Present();
+  while (PageKeyPEEK() < 0) {
+    PageWaitKEY(MsToBLINK());
+    Present();
+  }
+  FoldONE();
+  PaceSTART();
+}
+
+// The clock moves with the host's during the delay, from one past where it
+// stood to the delay's end, so that a key that comes meanwhile falls inside
+// the delay there too.
+void Sleep(unsigned ms) {
+  if (ms == 0) return;
+  const double start = Now(), start_clock = ClockMS;
+  for (double elapsed = 0; elapsed < ms; elapsed = Now() - start) {
+    ClockMS = start_clock + std::clamp(std::floor(elapsed), 1.0, static_cast<double>(ms));
+    FoldALL();
+    Present();
+    PageNextFRAME();
+  }
+  ClockMS = start_clock + ms;
+  FoldALL();
+  PaceSTART();
+}
+
+void Tone(unsigned hz) {
+  ToneHZ = hz;
+  if (hz) ++ToneSTARTS;
+}
+
+void Mode(int) {
+  Stale = true;
+  Present();
+}
+
+}  // namespace
+
+double WebClockMS() { return ClockMS; }
+
+void WebSTART() {
+  KbdRESET();
+  PaceSTART();
+  UseBACKEND({Pump, Wait, Present, Tone, PageBELL, Sleep, Mode});
+}
+
+// For the page's script: the clock, the text screen, the display for a screenshot.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE double WebCLOCK() { return ClockMS; }
+
+EMSCRIPTEN_KEEPALIVE const char* WebTextROW(int row) {
+  static std::string text;
+  text = TextROW(row);
+  return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void WebSHOT() {
+  RgbIMAGE image;
+  RenderDISPLAY(image, false);
+  PageSHOT(RgbaOF(image), image.width, image.height);
+}
+
+}

@@ -1,0 +1,48 @@
+// The machine's pace in the page. A tab that runs flat out freezes, so the
+// machine runs in slices between animation frames: at full speed for most
+// of each frame, at real speed for as long as the emulated time allows.
+//
+// The core counts no cycles yet; its poll comes every 16,384 instructions,
+// so real speed is kept per poll from the instruction rate of a 2 MHz 8080,
+// whose instructions take 4 to 18 states, about 6.5 on average in the
+// monitor's own loops. EmulatedMS is where the machine's clock stands.
+#include <emscripten.h>
+
+#include "cpu/cpu.h"
+#include "platform/web/imports.h"
+#include "platform/web/web.h"
+
+namespace {
+
+constexpr double REAL_IPS = 300000;
+constexpr double POLL_MS = (POLL_MASK + 1) * 1000.0 / REAL_IPS;
+constexpr double SLICE_MS = 12;   // of a 16.7 ms frame, leaving the page time to draw
+constexpr double BEHIND_MS = 100; // further behind than this, the clock resumes from now
+
+bool FullSPEED = false;
+double EmulatedMS = 0;  // real speed: how far the machine's clock has come
+double SliceSTART = 0;  // full speed: when the slice began
+
+}  // namespace
+
+void PaceSTART() {
+  FullSPEED = PageFullSPEED() != 0;
+  EmulatedMS = SliceSTART = emscripten_get_now();
+}
+
+bool PaceSLICED() {
+  const double now = emscripten_get_now();
+  if (FullSPEED) return now - SliceSTART >= SLICE_MS;
+  EmulatedMS += POLL_MS;
+  return EmulatedMS > now;
+}
+
+// A stop (a hidden tab, the console, a slow host) is not caught up in a burst.
+bool PaceCAUGHTUP() {
+  const double now = emscripten_get_now();
+  if (FullSPEED != (PageFullSPEED() != 0) || FullSPEED || now - EmulatedMS > BEHIND_MS) {
+    PaceSTART();
+    return true;
+  }
+  return now >= EmulatedMS;
+}
