@@ -24,7 +24,8 @@ const ZavPAGE = (() => {
 
   const page = {
     fullSpeed: fullSpeedBox.checked,
-    running: false,
+    started: false,   // the machine has shown its display
+    running: false,   // and has not ended
   };
 
   // ---- Status line: a lasting state, and for a few seconds a notice.
@@ -97,7 +98,7 @@ const ZavPAGE = (() => {
       waitTo(clock);
       lines.push(`${down ? 'press' : 'release'} 0x${scan.toString(16).toUpperCase().padStart(2, '0')}`);
     }
-    if (page.running) waitTo(Module._WebCLOCK());
+    if (page.started) waitTo(Module._WebCLOCK());
     return lines.join('\n') + '\n';
   };
 
@@ -156,8 +157,8 @@ const ZavPAGE = (() => {
     }
     frameDraw.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), width, height), 0, 0);
     drawScreen();
-    if (!page.running) {
-      page.running = true;
+    if (!page.started) {
+      page.started = page.running = true;
       setLasting('Click the screen to type. F10 opens the monitor console.');
     }
   };
@@ -199,7 +200,7 @@ const ZavPAGE = (() => {
   }
 
   function saveScreenshot() {
-    if (!page.running) return;
+    if (!page.started) return;
     const shot = page.display();
     const canvas = document.createElement('canvas');
     canvas.width = shot.width;
@@ -306,7 +307,7 @@ const ZavPAGE = (() => {
   }
 
   page.addFiles = async (files) => {
-    if (!page.running) return notice('The machine is not running yet.');
+    if (!page.running) return notice(page.started ? 'The machine has ended.' : 'The machine is not running yet.');
     const results = [];
     for (const file of files) {
       try {

@@ -146,6 +146,88 @@ describe('the page', () => {
     }
   });
 
+  test('runs at about a 2 MHz 8080\'s pace by default, never faster, and flat out with the control', async () => {
+    const page = await OpenPAGE(browser, server.url, { fullSpeed: false });
+    await RunUNTIL(page, 1510);
+    const rate = (ms) => page.evaluate(async (span) => {
+      const start = [ZavPAGE.clock(), performance.now()];
+      await new Promise((resolve) => setTimeout(resolve, span));
+      return (ZavPAGE.clock() - start[0]) / ((performance.now() - start[1]) / 1000);
+    }, ms);
+    // A poll every 16,384 instructions, 300,000 instructions a second.
+    const real = 300000 / 16384;
+    const slow = await rate(2000);
+    assert.ok(slow <= real * 1.1, `${slow.toFixed(1)} polls a second at real speed`);
+    assert.ok(slow >= real * 0.3, `${slow.toFixed(1)} polls a second at real speed: the machine hardly runs`);
+    await page.check('#full-speed');
+    const fast = await rate(1000);
+    assert.ok(fast >= real * 10, `${fast.toFixed(1)} polls a second at full speed`);
+    await page.uncheck('#full-speed');
+    await page.waitForTimeout(100);
+    const again = await rate(1000);
+    assert.ok(again <= real * 1.2, `${again.toFixed(1)} polls a second back at real speed: the clock caught up in a burst`);
+  });
+
+  test('F12 saves the screen as PNG, F11 goes full screen, and the browser keeps its hands off the keys', async () => {
+    const page = await OpenPAGE(browser, server.url);
+    await RunUNTIL(page, BOOTED_MS);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('F12')]);
+    assert.match(download.suggestedFilename(), /^zavemu-\d{8}-\d{6}\.png$/);
+    const saved = await DecodePNG(page, fs.readFileSync(await download.path()));
+    assert.equal(FirstDIFFERENCE(saved, (await TakeSNAPSHOT(page)).display), null);
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement === document.getElementById('machine'));
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    // F5 would reload the page, Tab move the focus, Backspace go back.
+    for (const key of ['F5', 'Tab', 'Backspace', 'Control+KeyF', 'F3']) await page.keyboard.press(key);
+    const clock = await page.evaluate(() => ZavPAGE.clock());
+    await RunUNTIL(page, clock + 50);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    assert.ok(await page.evaluate(() => ZavPAGE.clock() > 50), 'the page was loaded again');
+    // None of F11 and F12 reached the machine: its session holds only the other keys.
+    assert.doesNotMatch((await TakeSNAPSHOT(page)).script, /0x57|0x58/);
+    assert.deepEqual(page.errors, []);
+  });
+
+  test('files the page refuses, and a second file of the same name kept beside the first', async () => {
+    const page = await OpenPAGE(browser, server.url);
+    await RunUNTIL(page, BOOTED_MS);
+    const status = () => page.evaluate(() => document.getElementById('status').textContent);
+    const add = (files) => page.evaluate(async (list) => {
+      await ZavPAGE.addFiles(list.map(([name, size]) => new File([new Uint8Array(size)], name)));
+      return Module.FS.readdir('/zavik').filter((name) => !name.startsWith('.')).sort();
+    }, files);
+    const bundled = await add([]);
+    assert.deepEqual(await add([['notes.txt', 10]]), bundled);
+    assert.match(await status(), /notes\.txt is not a \.ZAV program file/);
+    assert.deepEqual(await add([['.hidden.zav', 10], ['huge.zav', 2 << 20]]), bundled);
+    assert.match(await status(), /not a usable file name.*huge\.zav is larger than a program file can be/);
+    const added = await add([['COLOURS.ZAV', 40], ['../up.zav', 40], ['COLOURS.ZAV', 40]]);
+    assert.deepEqual(added, [...bundled, 'COLOURS-2.ZAV', 'COLOURS-3.ZAV', 'up.zav'].sort());
+    const original = await page.evaluate(() => Module.FS.readFile('/zavik/COLOURS.ZAV').length);
+    assert.ok(original > 40, 'the bundled COLOURS.ZAV was written over');
+    // A file dropped on the page is added the same way.
+    await page.evaluate(() => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(40)], 'dropped.zav'));
+      document.getElementById('machine').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+    });
+    await page.waitForFunction(() => Module.FS.analyzePath('/zavik/dropped.zav').exists);
+  });
+
+  test('Esc in the console ends the machine, and the page says so', async () => {
+    const page = await OpenPAGE(browser, server.url);
+    await RunUNTIL(page, BOOTED_MS);
+    await OpenCONSOLE(page);
+    await PressKEY(page, 'Escape');
+    await page.waitForFunction(() => !ZavPAGE.running);
+    assert.match(await page.evaluate(() => document.getElementById('status').textContent), /has ended/);
+    // The Esc that ended it is the session's last key: nothing is folded in any more.
+    await page.keyboard.press('KeyA');
+    assert.match(await page.evaluate(() => ZavPAGE.script()), /press 0x01\n$/);
+  });
+
   test('EI in a running program starts Web Audio output, DI stops it', async () => {
     const page = await OpenPAGE(browser, server.url);
     await RunUNTIL(page, BOOTED_MS);
