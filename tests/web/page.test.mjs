@@ -84,14 +84,26 @@ describe('the page', () => {
   test('typing with Shift at the prompt gives the frame of the same keys in a headless script', async () => {
     const page = await OpenPAGE(browser, server.url);
     await RunUNTIL(page, BOOTED_MS);
-    for (const key of ['Shift+KeyH', 'KeyI', 'Shift+Digit1', 'Space', 'Shift+Quote', 'Shift+Digit2', 'Enter']) {
-      await page.keyboard.press(key);
-    }
-    // The monitor echoes, answers "What?" and shows its prompt again; then it waits.
+    const keys = ['Shift+KeyH', 'KeyI', 'Shift+Digit1', 'Space', 'Shift+Quote', 'Shift+Digit2', 'Enter'];
+    for (const key of keys) await page.keyboard.press(key);
+    // The same keys again, all within one frame, as a fast typist's rolled
+    // keys or the page's own queue after a stop give them.
+    await page.evaluate((sequence) => {
+      const screen = document.getElementById('screen');
+      const send = (type, code) => screen.dispatchEvent(new KeyboardEvent(type, { code, bubbles: true }));
+      for (const key of sequence) {
+        const [shift, code] = key.startsWith('Shift+') ? [true, key.slice(6)] : [false, key];
+        if (shift) send('keydown', 'ShiftLeft');
+        send('keydown', code);
+        send('keyup', code);
+        if (shift) send('keyup', 'ShiftLeft');
+      }
+    }, keys);
+    // The monitor echoes each line and answers it; then it waits.
     const clock = await page.evaluate(() => ZavPAGE.clock());
     await RunUNTIL(page, clock + 200);
     const snapshot = await TakeSNAPSHOT(page);
-    const typed = await RunHEADLESS(settings, `wait ${BOOTED_MS}\ntype Hi! "@\\n\nwait 500\n`);
+    const typed = await RunHEADLESS(settings, `wait ${BOOTED_MS}\ntype Hi! "@\\n\ntype Hi! "@\\n\nwait 500\n`);
     await AssertSameFRAME(page, snapshot, typed);
   });
 

@@ -21,7 +21,13 @@ export function Settings() {
   return Object.fromEntries(need.map((name) => [name.slice(4).toLowerCase(), process.env[name]]));
 }
 
+// Where the browser tests must run (ZAV_REQUIRE_BROWSER set, as in CI), a
+// missing piece fails them instead.
 export function Skip(why) {
+  if (process.env.ZAV_REQUIRE_BROWSER) {
+    console.log(`cannot run: ${why}`);
+    process.exit(1);
+  }
   console.log(`skipped: ${why}`);
   process.exit(SKIPPED);
 }
