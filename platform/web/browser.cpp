@@ -122,15 +122,14 @@ void Mode(int) {
 
 }  // namespace
 
-double WebClockMS() { return ClockMS; }
-
 void WebSTART() {
   KbdRESET();
   PaceSTART();
   UseBACKEND({Pump, Wait, Present, Tone, PageBELL, Sleep, Mode});
 }
 
-// For the page's script: the clock, the text screen, the display for a screenshot.
+// For the page's script: the clock, the text screen, the display for a
+// screenshot. None of them runs the machine.
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE double WebCLOCK() { return ClockMS; }

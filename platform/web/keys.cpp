@@ -18,12 +18,12 @@ void Fold(int event) {
   if (scan & SCAN_BREAK) {
     if (!down) return;
     KeyUP(scan);
-    PageKeyLOG(WebClockMS(), scan & 0x7F, 0);
+    PageKeyLOG(WebCLOCK(), scan & 0x7F, 0);
     return;
   }
   if (down) KeyDOWN(scan);
   else KeyUP(scan);
-  PageKeyLOG(WebClockMS(), scan, down);
+  PageKeyLOG(WebCLOCK(), scan, down);
 }
 
 }  // namespace

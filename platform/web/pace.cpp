@@ -3,9 +3,10 @@
 // of each frame, at real speed for as long as the emulated time allows.
 //
 // The core counts no cycles yet; its poll comes every 16,384 instructions,
-// so real speed is kept per poll from the instruction rate of a 2 MHz 8080,
-// whose instructions take 4 to 18 states, about 6.5 on average in the
-// monitor's own loops. EmulatedMS is where the machine's clock stands.
+// so real speed is kept per poll from an instruction rate: 300,000 a second
+// is a 2 MHz 8080 at 6.7 states an instruction (they take 4 to 18; the
+// monitor's key scan averages 6.3). EmulatedMS is where the machine's clock
+// stands; with cycle counts it would come from them instead.
 #include <emscripten.h>
 
 #include "cpu/cpu.h"

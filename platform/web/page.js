@@ -85,7 +85,6 @@ const ZavPAGE = (() => {
     for (const scan of held) enqueue(scan);
     held.clear();
   });
-  screen.addEventListener('pointerdown', () => screen.focus());
 
   page.script = () => {
     const lines = ['# A session of the page: zavemu --headless --script FILE replays it.'];

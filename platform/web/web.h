@@ -8,7 +8,7 @@ void WebSTART();  // becomes the back end
 // The clock the headless back end would show at this point of the run: one
 // millisecond per keyboard poll, a delay's length, one for each wait for a
 // key. The keys the page logs with it replay exactly as a headless script.
-double WebClockMS();
+extern "C" double WebCLOCK();
 
 // Key events of the page folded into the keyboard model, each logged with
 // the clock. At a poll, modifiers and then at most one other key, so that
