@@ -257,23 +257,26 @@ const ZavPAGE = (() => {
     toneHz = hz;
     if (audio) playTone();
   };
+  let bells = 0;
   page.bell = () => {
+    ++bells;
     if (!audio) return;
     const beep = new OscillatorNode(audio.context, { type: 'square', frequency: BELL_HZ });
     beep.connect(audio.master);
     beep.start();
     beep.stop(audio.context.currentTime + BELL_S);
   };
-  // The audio graph as it stands: the context's state, the tone's frequency
-  // and the loudest sample now passing the analyser.
+  // The audio graph as it stands: the context's state, the tone's frequency,
+  // the loudest sample now passing the analyser, and the bells rung so far.
   page.audioState = () => {
-    if (!audio) return { context: 'none', toneHz: 0, peak: 0 };
+    if (!audio) return { context: 'none', toneHz: 0, peak: 0, bells };
     const samples = new Float32Array(audio.analyser.fftSize);
     audio.analyser.getFloatTimeDomainData(samples);
     return {
       context: audio.context.state,
       toneHz: audio.tone ? audio.tone.frequency.value : 0,
       peak: samples.reduce((peak, s) => Math.max(peak, Math.abs(s)), 0),
+      bells,
     };
   };
 
@@ -360,6 +363,8 @@ const ZavPAGE = (() => {
     setLasting(`The machine has stopped: ${what}`);
   };
 
+  if (typeof WebAssembly !== 'object') setLasting('This browser cannot run WebAssembly, which the machine needs.');
+  else if (location.protocol === 'file:') setLasting('Open the page over HTTP: browsers load no WebAssembly from a file: address.');
   screen.focus();
   return page;
 })();

@@ -158,6 +158,18 @@ describe('the page', () => {
     }
   });
 
+  test('the console\'s bell rings through Web Audio', async () => {
+    const page = await OpenPAGE(browser, server.url);
+    await RunUNTIL(page, BOOTED_MS);
+    await page.evaluate(() => ZavPAGE.addFiles([new File([new Uint8Array(40)], 'junk.zav')]));
+    await OpenCONSOLE(page);
+    for (const key of ['F5', 'KeyJ', 'Enter']) await PressKEY(page, key);
+    await page.waitForFunction(() => ZavPAGE.textRows().some((row) => row.includes('No Zavik-128 file: "junk.zav"')));
+    const audio = await page.evaluate(() => ZavPAGE.audioState());
+    assert.equal(audio.bells, 1);
+    assert.equal(audio.context, 'running');
+  });
+
   test('runs at about a 2 MHz 8080\'s pace by default, never faster, and flat out with the control', async () => {
     const page = await OpenPAGE(browser, server.url, { fullSpeed: false });
     await RunUNTIL(page, 1510);
