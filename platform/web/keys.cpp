@@ -28,12 +28,21 @@ void Fold(int event) {
 
 }  // namespace
 
-// Shift and the other modifiers live in the shift-state bits, which stay
-// seen whatever comes after them; only the scan code of the last key does not.
+// The machine sees only the last scan code, so each press must last until
+// the next poll, and so must a release before the same key comes down
+// again. A poll takes the releases and modifiers up to the first press and
+// that press; a modifier after it, which would change what the press
+// means, waits for the next poll, as does anything after it.
 void FoldPOLL() {
+  int released = -1;
   for (int event; (event = PageKeyPEEK()) >= 0;) {
+    const uint8_t scan = static_cast<uint8_t>(event);
+    const bool down = (event & KEY_DOWN) != 0;
+    const bool press = down && !(scan & SCAN_BREAK) && !IsMODIFIER(scan);
+    if (press && scan == released) return;
     Fold(event);
-    if (!IsMODIFIER(static_cast<uint8_t>(event))) return;
+    if (press) return;
+    if (!down && !IsMODIFIER(scan)) released = scan;
   }
 }
 

@@ -70,6 +70,9 @@ const ZavPAGE = (() => {
     const scan = Set1SCAN(event.code);
     if (!scan) return;
     event.preventDefault();
+    // A repeat says the key is still down; while the machine has keys to
+    // take, another would only pile up and run on after the key is let go.
+    if (event.repeat && queue.length) return;
     if (scan < 0x80) held.add(scan);
     enqueue(scan | KEY_DOWN);
   });

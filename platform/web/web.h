@@ -11,9 +11,9 @@ void WebSTART();  // becomes the back end
 extern "C" double WebCLOCK();
 
 // Key events of the page folded into the keyboard model, each logged with
-// the clock. At a poll, modifiers and then at most one other key, so that
-// every press and release of a key lasts at least one poll: the machine sees
-// only the last scan code, and the page hands over keys a frame at a time.
+// the clock. At a poll, at most one press, so that each lasts at least one
+// poll: the page hands keys over a frame at a time, and the machine sees
+// only the last scan code.
 void FoldPOLL();
 void FoldONE();   // one event, whatever its key
 void FoldALL();   // every event, while the machine does not run

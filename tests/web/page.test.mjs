@@ -84,7 +84,7 @@ describe('the page', () => {
   test('typing with Shift at the prompt gives the frame of the same keys in a headless script', async () => {
     const page = await OpenPAGE(browser, server.url);
     await RunUNTIL(page, BOOTED_MS);
-    const keys = ['Shift+KeyH', 'KeyI', 'Shift+Digit1', 'Space', 'Shift+Quote', 'Shift+Digit2', 'Enter'];
+    const keys = ['Shift+KeyH', 'KeyI', 'KeyL', 'KeyL', 'Shift+Digit1', 'Space', 'Shift+Quote', 'Shift+Digit2', 'Enter'];
     for (const key of keys) await page.keyboard.press(key);
     // The same keys again, all within one frame, as a fast typist's rolled
     // keys or the page's own queue after a stop give them.
@@ -103,7 +103,7 @@ describe('the page', () => {
     const clock = await page.evaluate(() => ZavPAGE.clock());
     await RunUNTIL(page, clock + 200);
     const snapshot = await TakeSNAPSHOT(page);
-    const typed = await RunHEADLESS(settings, `wait ${BOOTED_MS}\ntype Hi! "@\\n\ntype Hi! "@\\n\nwait 500\n`);
+    const typed = await RunHEADLESS(settings, `wait ${BOOTED_MS}\ntype Hill! "@\\n\ntype Hill! "@\\n\nwait 500\n`);
     await AssertSameFRAME(page, snapshot, typed);
   });
 
