@@ -134,9 +134,10 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE double WebCLOCK() { return ClockMS; }
 
+// The 80 characters of a row, counted from 1; empty past the screen.
 EMSCRIPTEN_KEEPALIVE const char* WebTextROW(int row) {
   static std::string text;
-  text = TextROW(row);
+  text = row >= 1 && row <= TEXT_ROWS ? TextROW(row) : std::string();
   return text.c_str();
 }
 

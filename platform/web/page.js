@@ -45,8 +45,9 @@ const ZavPAGE = (() => {
   const queue = [], held = new Set(), session = [];
   let keyWaiter = null;
 
+  // A full queue drops presses, never releases, so no key stays down.
   function enqueue(event) {
-    if (queue.length < QUEUE_MAX) queue.push(event);
+    if (queue.length < QUEUE_MAX || !(event & KEY_DOWN)) queue.push(event);
     if (keyWaiter) keyWaiter();
   }
   page.keyPeek = () => (queue.length ? queue[0] : -1);
@@ -143,8 +144,12 @@ const ZavPAGE = (() => {
       screen.style.width = `${size.width / size.ratio}px`;
       screen.style.height = `${size.height / size.ratio}px`;
     }
-    sharp.width = frame.width * Math.ceil(size.width / frame.width);
-    sharp.height = frame.height * Math.ceil(size.height / frame.height);
+    const sharpWidth = frame.width * Math.ceil(size.width / frame.width);
+    const sharpHeight = frame.height * Math.ceil(size.height / frame.height);
+    if (sharp.width !== sharpWidth || sharp.height !== sharpHeight) {
+      sharp.width = sharpWidth;
+      sharp.height = sharpHeight;
+    }
     sharpDraw.imageSmoothingEnabled = false;
     sharpDraw.drawImage(frame, 0, 0, sharp.width, sharp.height);
     screenDraw.imageSmoothingEnabled = true;
