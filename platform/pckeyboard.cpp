@@ -128,10 +128,17 @@ uint16_t BiosCODE(uint8_t scan, uint8_t shift) {
   return key.plain;
 }
 
+// The keypad's keys (its * and the block from 47h on) type characters too, but
+// the machine's key matrix has no keypad: text is typed on the main keys.
+namespace {
+bool KeypadKEY(uint8_t scan) { return scan == 0x37 || (scan >= 0x47 && scan <= 0x53); }
+}  // namespace
+
 bool CharKEY(char c, uint8_t& scan, bool& shifted) {
   if (c == '\n') c = '\r';
   for (int pass = 0; pass < 2; ++pass) {
     for (uint8_t s = 1; s < sizeof KeyTABLE / sizeof KeyTABLE[0]; ++s) {
+      if (KeypadKEY(s)) continue;
       uint16_t code = BiosCODE(s, pass ? SHIFT_LEFT : 0);
       if (code != 0 && (code & 0xFF) == uint8_t(c)) {
         scan = s;

@@ -48,6 +48,23 @@ TEST(KeyboardModel, LastByteShiftBitsAndQueue) {
   EXPECT_FALSE(KeyPENDING());
 }
 
+TEST(KeyboardModel, CharactersAreTypedOnTheMainKeys) {
+  struct Case {
+    char c;
+    uint8_t scan;
+    bool shifted;
+  };
+  const Case cases[] = {{'a', 0x1E, false}, {'A', 0x1E, true}, {'*', 0x09, true}, {'+', 0x0D, true},
+                        {'-', 0x0C, false}, {'7', 0x08, false}, {'.', 0x34, false}, {'\n', SCAN_ENTER, false}};
+  for (const Case& c : cases) {
+    uint8_t scan = 0;
+    bool shifted = false;
+    ASSERT_TRUE(CharKEY(c.c, scan, shifted)) << c.c;
+    EXPECT_EQ(scan, c.scan) << c.c;
+    EXPECT_EQ(shifted, c.shifted) << c.c;
+  }
+}
+
 TEST(KeyboardModel, GetchSplitsExtendedKeys) {
   HeadlessSTART(ScriptEND::FAIL);
   KeyQUEUE(0x4800);  // Up
