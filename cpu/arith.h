@@ -69,10 +69,10 @@ inline uint8_t OpDCR(uint8_t& f, uint8_t x) {
 
 // INR M and DCR M read HL and write the new value back to the same address,
 // also at FFFFh and on a port.
-inline void OpInrM(CoreSTATE& k) {
+inline void OpInrM(auto& k) {
   WriteBYTE(k, k.hl, OpINR(k.f, ReadBYTE(k, k.hl)));
 }
 
-inline void OpDcrM(CoreSTATE& k) {
+inline void OpDcrM(auto& k) {
   WriteBYTE(k, k.hl, OpDCR(k.f, ReadBYTE(k, k.hl)));
 }

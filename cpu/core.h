@@ -54,6 +54,12 @@ inline void SaveSTATE(const CoreSTATE& k) {
 // The machine's own decoders, with the selected page cached in the working
 // copy; a write that reaches the system registers may select another page,
 // which the next access must already see.
+//
+// Handlers that make data accesses (memory operands, stack, ports) take the
+// state as auto&: a run whose state type derives from CoreSTATE may bring
+// its own ReadBYTE and WriteBYTE for that type, found by argument-dependent
+// lookup, and so see every data access; the debugger's watchpoints are
+// such a run. Opcode and operand fetches always use the plain decoders.
 inline uint8_t ReadBYTE(CoreSTATE& k, uint16_t a) { return BusREAD(k.page, a); }
 
 inline void WriteBYTE(CoreSTATE& k, uint16_t a, uint8_t v) {
@@ -69,13 +75,13 @@ inline uint16_t FetchWORD(CoreSTATE& k) {
   return JoinPAIR(high, low);
 }
 
-inline uint16_t ReadWORD(CoreSTATE& k, uint16_t a) {
+inline uint16_t ReadWORD(auto& k, uint16_t a) {
   const uint8_t low = ReadBYTE(k, a);
   const uint8_t high = ReadBYTE(k, static_cast<uint16_t>(a + 1));
   return JoinPAIR(high, low);
 }
 
-inline void WriteWORD(CoreSTATE& k, uint16_t a, uint16_t value) {
+inline void WriteWORD(auto& k, uint16_t a, uint16_t value) {
   WriteBYTE(k, a, LowOF(value));
   WriteBYTE(k, static_cast<uint16_t>(a + 1), HighOF(value));
 }

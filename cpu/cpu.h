@@ -15,3 +15,6 @@ enum : int { POLL_MASK = 0x3FFF };  // the keyboard is looked at every 16,384 in
 
 void CPU_reset();    // paging and video registers 0, reg_PC = F800h; nothing else
 void CPU_execute();  // run from reg_PC until the poll sees F10 held down
+// The keyboard poll: queued keystrokes dropped, host events taken; true when
+// F10 is held down or the host quits.
+bool CPU_poll();

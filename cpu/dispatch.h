@@ -7,7 +7,9 @@
 // before every fetch, count being the number of instructions begun in this
 // run, this one included; when it answers true the globals are brought up to
 // date and Act(count) runs, which may change any of them and returns true to
-// end the run before this instruction is fetched.
+// end the run before this instruction is fetched. State is the working
+// copy's type: CoreSTATE, or a type derived from it whose bus helpers do
+// more (core.h).
 #pragma once
 
 #include "cpu/arith.h"
@@ -25,9 +27,9 @@ template <bool (*Act)(uint64_t count)>
 // Flattened: every bus helper and handler is inlined, the screen check of a
 // store included, so nothing in the loop calls out but the device, screen
 // and speaker code and the hook.
-template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count)>
+template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count), class State = CoreSTATE>
 [[gnu::flatten]] void RunCORE() {
-  CoreSTATE k;
+  State k;
   LoadSTATE(k);
   for (uint64_t count = 0;;) {
     ++count;

@@ -10,13 +10,15 @@ namespace {
 // bits are those of a 16-bit count, so the poll falls on the same instructions.
 bool PollDUE(uint16_t, uint64_t count) { return (count & POLL_MASK) == 0; }
 
+bool PollKEYBOARD(uint64_t) { return CPU_poll(); }
+
+}  // namespace
+
 // Keystrokes typed while the machine runs never reach the console.
-bool PollKEYBOARD(uint64_t) {
+bool CPU_poll() {
   KbdDISCARD();
   HostPOLL();
   return KbdSCAN() == SCAN_F10 || HostQUIT();
 }
-
-}  // namespace
 
 void CPU_execute() { RunCORE<PollDUE, PollKEYBOARD>(); }

@@ -11,12 +11,12 @@ enum : unsigned { EI_TONE_HZ = 20 };
 
 inline uint16_t PortADDRESS(uint8_t n) { return static_cast<uint16_t>(n * 0x0101); }
 
-inline void OpIN(CoreSTATE& k) {
+inline void OpIN(auto& k) {
   const uint8_t n = FetchBYTE(k);
   k.a = ReadBYTE(k, PortADDRESS(n));
 }
 
-inline void OpOUT(CoreSTATE& k) {
+inline void OpOUT(auto& k) {
   const uint8_t n = FetchBYTE(k);
   WriteBYTE(k, PortADDRESS(n), k.a);
 }

@@ -14,13 +14,13 @@ inline bool Condition(uint8_t f, uint8_t op) {
 }
 
 // The lower address is written first, then SP moves.
-inline void PushWORD(CoreSTATE& k, uint16_t value) {
+inline void PushWORD(auto& k, uint16_t value) {
   const uint16_t s = static_cast<uint16_t>(k.sp - 2);
   WriteWORD(k, s, value);
   k.sp = s;
 }
 
-inline uint16_t PopWORD(CoreSTATE& k) {
+inline uint16_t PopWORD(auto& k) {
   const uint16_t value = ReadWORD(k, k.sp);
   k.sp = static_cast<uint16_t>(k.sp + 2);
   return value;
@@ -36,13 +36,13 @@ inline void OpJcc(CoreSTATE& k, uint8_t op) {
 
 // The return address goes on the stack before the target is fetched, so a
 // push over the operand bytes changes where the call goes.
-inline void OpCALL(CoreSTATE& k) {
+inline void OpCALL(auto& k) {
   PushWORD(k, static_cast<uint16_t>(k.pc + 2));
   k.pc = FetchWORD(k);
 }
 
 // A call that is not taken touches neither the stack nor its operand.
-inline void OpCcc(CoreSTATE& k, uint8_t op) {
+inline void OpCcc(auto& k, uint8_t op) {
   if (Condition(k.f, op)) {
     OpCALL(k);
   } else {
@@ -50,27 +50,27 @@ inline void OpCcc(CoreSTATE& k, uint8_t op) {
   }
 }
 
-inline void OpRET(CoreSTATE& k) { k.pc = PopWORD(k); }
+inline void OpRET(auto& k) { k.pc = PopWORD(k); }
 
-inline void OpRcc(CoreSTATE& k, uint8_t op) {
+inline void OpRcc(auto& k, uint8_t op) {
   if (Condition(k.f, op)) OpRET(k);
 }
 
-inline void OpRST(CoreSTATE& k, uint8_t op) {
+inline void OpRST(auto& k, uint8_t op) {
   PushWORD(k, k.pc);
   k.pc = op & 0x38;
 }
 
 // PUSH PSW stores the flag byte as it is; POP PSW takes all eight bits back,
 // bits 1, 3 and 5 included.
-inline void OpPopPSW(CoreSTATE& k) {
+inline void OpPopPSW(auto& k) {
   const uint16_t psw = PopWORD(k);
   k.a = HighOF(psw);
   k.f = LowOF(psw);
 }
 
 // Both reads come before both writes.
-inline void OpXTHL(CoreSTATE& k) {
+inline void OpXTHL(auto& k) {
   const uint16_t top = ReadWORD(k, k.sp);
   WriteWORD(k, k.sp, k.hl);
   k.hl = top;

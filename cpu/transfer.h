@@ -5,32 +5,32 @@
 
 #include "cpu/core.h"
 
-inline uint8_t ReadM(CoreSTATE& k) { return ReadBYTE(k, k.hl); }
-inline void WriteM(CoreSTATE& k, uint8_t v) { WriteBYTE(k, k.hl, v); }
+inline uint8_t ReadM(auto& k) { return ReadBYTE(k, k.hl); }
+inline void WriteM(auto& k, uint8_t v) { WriteBYTE(k, k.hl, v); }
 
 // MVI M,n: the operand is fetched before the store.
-inline void OpMviM(CoreSTATE& k) {
+inline void OpMviM(auto& k) {
   const uint8_t n = FetchBYTE(k);
   WriteM(k, n);
 }
 
-inline void OpLDA(CoreSTATE& k) {
+inline void OpLDA(auto& k) {
   const uint16_t nn = FetchWORD(k);
   k.a = ReadBYTE(k, nn);
 }
 
-inline void OpSTA(CoreSTATE& k) {
+inline void OpSTA(auto& k) {
   const uint16_t nn = FetchWORD(k);
   WriteBYTE(k, nn, k.a);
 }
 
-inline void OpLHLD(CoreSTATE& k) {
+inline void OpLHLD(auto& k) {
   const uint16_t nn = FetchWORD(k);
   k.hl = ReadWORD(k, nn);
 }
 
 // SHLD F8FFh sets the video mode from L and then the RAM page from H.
-inline void OpSHLD(CoreSTATE& k) {
+inline void OpSHLD(auto& k) {
   const uint16_t nn = FetchWORD(k);
   WriteWORD(k, nn, k.hl);
 }

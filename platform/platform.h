@@ -47,3 +47,5 @@ void delay(unsigned ms);
 // ---- Host link, crossed only at the CPU's keyboard poll and the console's waits.
 void HostPOLL();   // take pending host events; present the display now and then
 bool HostQUIT();   // the user closed the window or the script ended
+bool HostSTOP();   // the user asked to stop the machine into the debugger
+void ClearSTOP();

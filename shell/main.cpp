@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "debug/debugger.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl.h"
 #include "shell/shell.h"
@@ -19,6 +20,7 @@ struct HostOPTIONS {
   bool help = false;
   std::string script;
   SdlOPTIONS window;
+  DebugOPTIONS debug;
 };
 
 // A long option: its name, what its value is called (nullptr when it takes
@@ -51,11 +53,32 @@ bool TakeSCALE(HostOPTIONS& host, const std::string& value, std::string& error) 
   return true;
 }
 
+bool TakeDEBUG(HostOPTIONS& host, const std::string&, std::string&) { return host.debug.prompt = true; }
+
+bool TakeTRACE(HostOPTIONS& host, const std::string& value, std::string&) {
+  host.debug.trace = value;
+  return true;
+}
+
+bool TakeTraceCOUNT(HostOPTIONS& host, const std::string& value, std::string& error) {
+  char* end = nullptr;
+  const unsigned long long count = std::strtoull(value.c_str(), &end, 10);
+  if (*end || value[0] == '-' || count == 0 || count > 1000000000000000ULL) {
+    error = "--trace-count takes a whole number of instructions from 1, not \"" + value + "\"";
+    return false;
+  }
+  host.debug.trace_count = count;
+  return true;
+}
+
 constexpr LongOPTION LongOPTIONS[] = {
     {"--headless", nullptr, "run without a window, on a virtual clock", TakeHEADLESS},
     {"--script", "FILE", "key script for a headless run (implies --headless)", TakeSCRIPT},
     {"--scale", "N", "window zoom, 1-16 (default: the largest that fits)", TakeSCALE},
     {"--fullscreen", nullptr, "start in full screen", TakeFULLSCREEN},
+    {"--debug", nullptr, "stop before the first instruction at a debugger prompt on the terminal", TakeDEBUG},
+    {"--trace", "FILE", "write every instruction run to FILE, with the registers", TakeTRACE},
+    {"--trace-count", "N", "end the trace after N instructions", TakeTraceCOUNT},
     {"--help", nullptr, "this page", TakeHELP},
 };
 
@@ -114,8 +137,21 @@ int ParseHOST(int argc, char** argv, HostOPTIONS& host, std::vector<char*>& mach
   return 0;
 }
 
+// The debugger needs its trace file before the machine starts; 0, or 2
+// after a message.
+int StartDEBUG(HostOPTIONS& host) {
+  std::string error;
+  if (host.debug.trace_count && host.debug.trace.empty()) error = "--trace-count needs --trace FILE";
+  host.debug.window = !host.headless;
+  if (error.empty() && DebugSTART(host.debug, error)) return 0;
+  std::fprintf(stderr, "zavemu: %s\n", error.c_str());
+  return 2;
+}
+
+// Under the debugger the key script's end does not end the machine: the
+// commands on standard input do.
 int RunHEADLESS(const HostOPTIONS& host, std::vector<char*>& machine_args) {
-  HeadlessSTART(ScriptEND::QUIT);
+  HeadlessSTART(host.debug.prompt ? ScriptEND::RUN_ON : ScriptEND::QUIT);
   std::string error;
   if (!host.script.empty() && !ScriptLOAD(host.script, error)) {
     std::fprintf(stderr, "zavemu: %s\n", error.c_str());
@@ -142,5 +178,8 @@ int main(int argc, char** argv) {
     ShowHostHELP();
     return 0;
   }
-  return host.headless ? RunHEADLESS(host, machine_args) : RunWINDOW(host, machine_args);
+  if (const int status = StartDEBUG(host)) return status;
+  const int status = host.headless ? RunHEADLESS(host, machine_args) : RunWINDOW(host, machine_args);
+  DebugEND();
+  return status;
 }

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "cpu/cpu.h"
+#include "debug/debugger.h"
 #include "platform/files.h"
 #include "platform/scancodes.h"
 #include "platform/platform.h"
@@ -103,7 +104,8 @@ int ZavikMAIN(int argc, char** argv) {
   delay(BANNER_MS);
 
   for (;;) {
-    CPU_execute();
+    if (DebugACTIVE()) DebugEXECUTE();
+    else CPU_execute();
     if (HostQUIT()) break;  // the window was closed: end as Esc would
     SetVideoMode(MODE_TEXT);
     while (KbdSCAN() == SCAN_F10 && !HostQUIT()) delay(F10_RECHECK_MS);

@@ -69,7 +69,7 @@ bool ScriptDONE() { return NextSTEP == Steps.size() && NowMS >= ScriptTIME; }
 }
 
 void CheckEND() {
-  if (!ScriptDONE()) return;
+  if (!ScriptDONE() || AtEND == ScriptEND::RUN_ON) return;
   if (AtEND == ScriptEND::QUIT) RequestQUIT();
   else if (NowMS > ScriptTIME + RUN_PAST_END_MS)
     FailRUN("the program ran 60 s past the end of the script without stopping");

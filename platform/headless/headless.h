@@ -9,8 +9,9 @@
 #include "platform/snapshot.h"
 
 enum class ScriptEND {
-  QUIT,  // the script's end closes the machine, as closing the window would
-  FAIL,  // waiting for input after the end is a test failure
+  QUIT,    // the script's end closes the machine, as closing the window would
+  FAIL,    // waiting for input after the end is a test failure
+  RUN_ON,  // the machine runs on with no keys (a debugger decides when it stops); a key wait ends it
 };
 
 void HeadlessSTART(ScriptEND at_end);  // becomes the back end, with an empty script at time 0

@@ -198,9 +198,21 @@ struct HostKEY {
   void (*act)();
 };
 
+// The debugger takes the stop at the machine's next poll; without one the
+// title says how to get it.
+void StopMACHINE() {
+  if (!StopACCEPTED()) {
+    SdlNOTICE("Ctrl+F12 stops into the debugger: start with --debug");
+    return;
+  }
+  RequestSTOP();
+  SdlNOTICE("stopped: the debugger's prompt is on the terminal");
+}
+
 constexpr HostKEY HostKEYS[] = {
     {SDL_SCANCODE_F11, HostMOD::NONE, ToggleFULLSCREEN},
     {SDL_SCANCODE_F12, HostMOD::NONE, SaveSCREENSHOT},
+    {SDL_SCANCODE_F12, HostMOD::CTRL, StopMACHINE},
 };
 
 HostMOD ModOF(uint16_t sdl_mod) {

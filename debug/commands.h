@@ -1,0 +1,15 @@
+// The debugger's commands: one line in, its answer on the debugger's output.
+#pragma once
+
+#include <string>
+
+#include "debug/run.h"
+
+// Carries out one command line; true when it asks the machine to run, with
+// the run described in request. A bad line gets a one-line answer.
+bool CommandLINE(const std::string& line, RunREQUEST& request);
+
+// After a stop, u and d without an address start from PC again.
+void CursorsAT(uint16_t pc);
+
+void ShowREGS();  // the registers and the instruction at PC

@@ -1,0 +1,126 @@
+// The debugger's session: the prompt, the runs it starts, and what it says
+// when the machine stops. A run that F10 interrupts for the monitor console
+// resumes when the console hands the machine back.
+#include "debug/debugger.h"
+
+#include <cstdio>
+
+#include "debug/commands.h"
+#include "debug/output.h"
+#include "debug/run.h"
+#include "debug/show.h"
+#include "debug/terminal.h"
+#include "debug/trace.h"
+#include "memory/memory.h"
+#include "platform/backend.h"
+#include "platform/platform.h"
+
+namespace {
+
+bool Active = false, Prompt = false, Echo = false;
+bool Resume = false;  // the last run was cut short (F10, a change of loop) and goes on without a prompt
+bool Started = false;
+RunREQUEST Request;
+
+std::string Counted(uint64_t n) {
+  return std::to_string(n) + (n == 1 ? " instruction" : " instructions");
+}
+
+void SayHITS() {
+  for (int i = 0; i < WatchCOUNT && i < WATCH_HITS_KEPT; ++i) {
+    const WatchHIT& hit = WatchHITS[i];
+    DebugSAY("  watch %d: %s %02Xh at %04Xh (%s) by %s at %s", hit.number, hit.write ? "write" : "read",
+             unsigned(hit.value), unsigned(hit.addr), AddressNAME(hit.addr, hit.write),
+             InstrAT({hit.by_pc, hit.by_page}).text, BarePLACE(hit.by_page, hit.by_pc).c_str());
+  }
+  if (WatchCOUNT > WATCH_HITS_KEPT) DebugSAY("  and %d more accesses", WatchCOUNT - WATCH_HITS_KEPT);
+}
+
+void SayWHY(StopWHY why) {
+  const std::string after = " after " + Counted(Request.done);
+  const std::string here = BarePLACE(LastPAGE, reg_PC);
+  switch (why) {
+    case StopWHY::BREAK: DebugSAY("break %d at %s%s", StopPOINT->number, here.c_str(), after.c_str()); break;
+    case StopWHY::WATCH: DebugSAY("stopped by a watchpoint%s", after.c_str()), SayHITS(); break;
+    case StopWHY::STEPS: DebugSAY("stepped %s", Counted(Request.done).c_str()); break;
+    case StopWHY::TARGET: DebugSAY("reached %s%s", here.c_str(), after.c_str()); break;
+    case StopWHY::USER: DebugSAY("stopped by the user%s", after.c_str()); break;
+    default: break;
+  }
+}
+
+void SaySTOP(StopWHY why) {
+  SayWHY(why);
+  ShowREGS();
+  CursorsAT(reg_PC);
+}
+
+// Input that is not a terminal is shown after the prompt, so the output
+// reads as the session did; control characters show as '?'.
+void EchoLINE(std::string line) {
+  for (char& c : line)
+    if ((c >= 0 && c < 0x20) || c == 0x7F) c = '?';
+  std::printf("%s\n", line.c_str());
+}
+
+// Reads commands until one runs the machine; false when the session ends.
+bool PromptRUN() {
+  for (;;) {
+    std::fputs("zav> ", stdout);
+    DebugFLUSH();
+    std::string line;
+    const PromptREAD read = PromptLINE(line);
+    if (read == PromptREAD::LINE && Echo) EchoLINE(line);
+    if (read == PromptREAD::OVERLONG) DebugSAY("the line is too long; nothing done");
+    if (read == PromptREAD::INTERRUPTED) std::fputc('\n', stdout);
+    if (read == PromptREAD::ENDED) std::fputc('\n', stdout), RequestQUIT();
+    if (read == PromptREAD::LINE && CommandLINE(line, Request)) return true;
+    if (HostQUIT()) return false;
+  }
+}
+
+void SayFIRST() {
+  DebugSAY("zavemu debugger; h lists the commands");
+  DebugSAY("stopped before the first instruction");
+  ShowREGS();
+  CursorsAT(reg_PC);
+}
+
+}  // namespace
+
+bool DebugSTART(const DebugOPTIONS& options, std::string& error) {
+  Active = options.prompt || !options.trace.empty();
+  Prompt = options.prompt;
+  SayAT(Prompt);
+  if (!options.trace.empty() && !TraceOPEN(options.trace, options.trace_count, error)) return false;
+  if (!Prompt) return true;
+  AcceptSTOP();
+  TerminalSTART(options.window);
+  Echo = !InputTERMINAL();
+  return true;
+}
+
+bool DebugACTIVE() { return Active; }
+
+void DebugEXECUTE() {
+  if (Prompt && !Started) SayFIRST();
+  Started = true;
+  for (;;) {
+    if (Prompt && !Resume) {
+      if (!PromptRUN()) return;
+      ClearSTOP();
+    }
+    Resume = false;
+    switch (const StopWHY why = RunMACHINE(Request)) {
+      case StopWHY::CONSOLE: Resume = true; return;
+      case StopWHY::QUIT: return;
+      case StopWHY::RESELECT: Resume = true; break;
+      default: SaySTOP(why); break;
+    }
+  }
+}
+
+void DebugEND() {
+  TraceCLOSE();
+  DebugFLUSH();
+}

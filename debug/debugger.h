@@ -1,0 +1,23 @@
+// The debugger: a command prompt on the terminal beside the machine's own
+// F10 console, with breakpoints, watchpoints on any address (devices and
+// system registers included), steps, disassembly, memory and a trace.
+// (Named debugger.h: a debug/debug.h under the include root would stand in
+// for the C++ library's own <debug/debug.h>.)
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct DebugOPTIONS {
+  bool prompt = false;       // stop before the first instruction and read commands
+  bool window = false;       // keep the window going while the prompt waits
+  std::string trace;         // trace from the first instruction into this file
+  uint64_t trace_count = 0;  // at most this many trace lines; 0: no limit
+};
+
+// Before the machine starts; false with a message in error when the trace
+// file cannot be written.
+bool DebugSTART(const DebugOPTIONS& options, std::string& error);
+bool DebugACTIVE();   // the run loop goes through DebugEXECUTE instead of CPU_execute
+void DebugEXECUTE();  // returns, as CPU_execute does, for the console (F10) or at the end
+void DebugEND();      // ends a trace still open

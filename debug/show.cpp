@@ -1,0 +1,109 @@
+#include "debug/show.h"
+
+#include <cstdio>
+
+#include "cpu/cpu.h"
+#include "memory/memory.h"
+
+int PageAT(const PlaceADDR& place) { return place.page == ANY_PAGE ? LastPAGE : place.page; }
+
+uint8_t PeekBYTE(const PlaceADDR& place) {
+  const uint16_t kept_pc = reg_PC;
+  const uint8_t kept_byte = LastByte, kept_page = LastPAGE;
+  LastPAGE = static_cast<uint8_t>(PageAT(place));
+  reg_PC = place.addr;
+  GetBYTE();
+  const uint8_t v = LastByte;
+  reg_PC = kept_pc, LastByte = kept_byte, LastPAGE = kept_page;
+  return v;
+}
+
+// A write to the RAM-page register selects the page from then on, as the
+// machine's own write would; any other write leaves the selection alone.
+void PokeBYTE(const PlaceADDR& place, uint8_t v) {
+  const uint16_t kept_pc = reg_PC;
+  const uint8_t kept_byte = LastByte, kept_page = LastPAGE;
+  LastPAGE = static_cast<uint8_t>(PageAT(place));
+  reg_PC = place.addr;
+  LastByte = v;
+  PutBYTE();
+  reg_PC = kept_pc, LastByte = kept_byte;
+  if (place.addr >> 8 != 0xF9) LastPAGE = kept_page;
+}
+
+std::string PlaceTEXT(int page, uint16_t a) {
+  char text[8];
+  if (a < 0xF000) std::snprintf(text, sizeof text, "%u:%04X", unsigned(page), unsigned(a));
+  else std::snprintf(text, sizeof text, "  %04X", unsigned(a));
+  return text;
+}
+
+std::string BarePLACE(int page, uint16_t a) {
+  const std::string text = PlaceTEXT(page, a);
+  return text.substr(text.find_first_not_of(' '));
+}
+
+namespace {
+
+constexpr const char* PortNAME[2][4] = {
+    {"keyboard port A (column select)", "keyboard port B (rows)", "keyboard port C (modifiers)",
+     "keyboard control word"},
+    {"ROM-disk port A (data)", "ROM-disk port B (address low)", "ROM-disk port C (address high)",
+     "ROM-disk control word"},
+};
+
+}  // namespace
+
+const char* AddressNAME(uint16_t a, bool write) {
+  constexpr const char* Registers[3] = {"video-mode register", "RAM-page register", "screen-page register"};
+  if (a < 0xF000) return "paged RAM";
+  if (a < 0xF400) return "common RAM";
+  if (a < 0xF600) return PortNAME[(a >> 8) - 0xF4][a & 3];
+  if (a < 0xF800) return "unused";
+  if (write && a < 0xFB00) return Registers[(a >> 8) - 0xF8];
+  return write ? "monitor ROM, not writable" : "monitor ROM";
+}
+
+namespace {
+
+void PeekCODE(const PlaceADDR& place, uint8_t (&code)[3]) {
+  for (uint16_t i = 0; i < 3; ++i) code[i] = PeekBYTE({static_cast<uint16_t>(place.addr + i), place.page});
+}
+
+}  // namespace
+
+InstrTEXT InstrAT(const PlaceADDR& place) {
+  uint8_t code[3];
+  PeekCODE(place, code);
+  return DisasmINSTR(code[0], code[1], code[2]);
+}
+
+std::string InstrLINE(const PlaceADDR& place, uint8_t* length) {
+  uint8_t code[3];
+  PeekCODE(place, code);
+  const InstrTEXT instr = DisasmINSTR(code[0], code[1], code[2]);
+  char bytes[12] = "";
+  for (int i = 0; i < instr.length; ++i) std::snprintf(bytes + 3 * i, 4, "%02X ", code[i]);
+  char line[48];
+  std::snprintf(line, sizeof line, "%s  %-9s %s", PlaceTEXT(PageAT(place), place.addr).c_str(), bytes,
+                instr.text);
+  if (length) *length = instr.length;
+  return line;
+}
+
+size_t RegsFIELDS(char* out, size_t size) {
+  const uint8_t f = reg_F;
+  const char flags[6] = {f & FLAG_S ? 'S' : '-', f & FLAG_Z ? 'Z' : '-', f & FLAG_AC ? 'A' : '-',
+                         f & FLAG_P ? 'P' : '-', f & FLAG_C ? 'C' : '-', '\0'};
+  const int n = std::snprintf(out, size, "A=%02X F=%02X %s BC=%02X%02X DE=%02X%02X HL=%02X%02X SP=%04X", reg_A,
+                              f, flags, reg_B, reg_C, reg_D, reg_E, reg_H, reg_L, unsigned(reg_SP));
+  return n < 0 ? 0 : static_cast<size_t>(n);
+}
+
+std::string RegsLINE() {
+  char fields[64], line[128];
+  RegsFIELDS(fields, sizeof fields);
+  std::snprintf(line, sizeof line, "%s PC=%04X  page=%u screen=%u mode=%u", fields, unsigned(reg_PC),
+                unsigned(LastPAGE), unsigned(ScrPAGE), unsigned(ModeSCR));
+  return line;
+}
