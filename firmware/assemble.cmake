@@ -4,14 +4,16 @@
 # an OUT; every other warning, error or stray output fails.
 #
 #   cmake -DPASMO=pasmo -DSOURCE=x.asm -DOUTPUT=x.bin [-DINCLUDES=dir;dir]
-#         [-DSIZE=bytes] -P assemble.cmake
+#         [-DSIZE=bytes] [-DSYMBOLS=x.sym] -P assemble.cmake
+#
+# SYMBOLS names a file for pasmo's symbol table, one "NAME EQU 0F800H" a line.
 cmake_minimum_required(VERSION 3.20)
 
 set(args --w8080)
 foreach(dir IN LISTS INCLUDES)
   list(APPEND args -I ${dir})
 endforeach()
-execute_process(COMMAND ${PASMO} ${args} ${SOURCE} ${OUTPUT}
+execute_process(COMMAND ${PASMO} ${args} ${SOURCE} ${OUTPUT} ${SYMBOLS}
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 
 # The text of line number of file, found as pasmo names it.

@@ -39,15 +39,17 @@ inline void AppendQUOTED(std::string& command, const std::string& word) {
 }
 
 // Runs program in dir with args, each passed as one word, standard input
-// empty; its standard output and error are kept in dir as out.txt and err.txt.
+// from the file input (empty unless named); its standard output and error
+// are kept in dir as out.txt and err.txt.
 inline RunRESULT RunPROGRAM(const std::filesystem::path& dir, const std::string& program,
-                            const std::vector<std::string>& args) {
+                            const std::vector<std::string>& args, const std::string& input = "/dev/null") {
   std::string command("cd");
   AppendQUOTED(command, dir.string());
   command.append(" &&");
   AppendQUOTED(command, program);
   for (const std::string& arg : args) AppendQUOTED(command, arg);
-  command.append(" >out.txt 2>err.txt </dev/null");
+  command.append(" >out.txt 2>err.txt <");
+  AppendQUOTED(command, input);
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadPATH(dir / "out.txt"), ReadPATH(dir / "err.txt")};
 }

@@ -1,0 +1,367 @@
+// The debugger through the real binary: headless sessions with the commands
+// on standard input, run on a short fixed program of our own in place of
+// the monitor ROM (tests/data/debug/session.asm), stopped by its labels.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support.h"
+
+namespace {
+
+// pasmo's symbol table: "name EQU 0F800H" lines.
+std::map<std::string, std::string> ReadSYMBOLS() {
+  std::map<std::string, std::string> symbols;
+  std::istringstream in(ReadPATH(ZAV_SESSION ".sym"));
+  std::string name, equ, value;
+  while (in >> name >> equ >> value) symbols[name] = value.substr(value.size() - 5, 4);
+  return symbols;
+}
+
+class DebuggerTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    WriteFILE("monitor2.rom", ReadPATH(ZAV_SESSION ".rom"));
+    WriteFILE("rom_disk.rom", "");
+    symbols = ReadSYMBOLS();
+    ASSERT_EQ(symbols.size(), 10u) << "the program's labels";
+  }
+
+  // The label's address as the debugger prints it, F80A.
+  std::string At(const std::string& label) { return symbols.at(label); }
+
+  RunRESULT Session(const std::string& commands, const std::vector<std::string>& keys = {}) {
+    std::vector<std::string> args = {"--headless", "--debug"};
+    if (!keys.empty()) {
+      std::string script;
+      for (const std::string& step : keys) script += step + "\n";
+      WriteFILE("keys.txt", script);
+      args.insert(args.end(), {"--script", "keys.txt"});
+    }
+    WriteFILE("commands.txt", commands);
+    // A session whose run is never stopped would wait for ever: the status
+    // then says that timeout ended it.
+    args.insert(args.begin(), {"30", ZAV_EMU_BINARY});
+    return RunPROGRAM(dir, "timeout", args, (dir / "commands.txt").string());
+  }
+
+  std::map<std::string, std::string> symbols;
+};
+
+// The lines that a command printed: what follows "zav> COMMAND" (the echo
+// of input that is not a terminal) up to the next prompt.
+std::vector<std::string> Answer(const std::string& out, const std::string& command) {
+  const std::string echo = "zav> " + command + "\n";
+  const size_t start = out.find(echo);
+  if (start == std::string::npos) return {"(no echo of \"" + command + "\")"};
+  const size_t from = start + echo.size();
+  return SplitLINES(out.substr(from, out.find("zav> ", from) - from));
+}
+
+}  // namespace
+
+TEST_F(DebuggerTest, StartsStoppedBeforeTheFirstInstructionAndEndsWithTheInput) {
+  const RunRESULT run = Session("r\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(SplitLINES(run.out.substr(0, run.out.find("zav> "))),
+            (std::vector<std::string>{
+                "zavemu debugger; h lists the commands",
+                "stopped before the first instruction",
+                "A=00 F=02 ----- BC=0000 DE=0000 HL=0000 SP=0000 PC=F800  page=0 screen=0 mode=0",
+                "  F800  31 F0 EF  LXI SP,0EFF0H",
+            }));
+  EXPECT_EQ(Answer(run.out, "r").size(), 2u);
+}
+
+// 18 instructions lead to the delay, which runs 4 x 3000h, then the read.
+TEST_F(DebuggerTest, BreakpointStopsAtItsInstructionWithTheCountAndRegisters) {
+  const RunRESULT run = Session("b " + At("keyread") + "\nc\n", {"press a"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Answer(run.out, "b " + At("keyread")), (std::vector<std::string>{"1: break at " + At("keyread") + "h"}));
+  EXPECT_EQ(Answer(run.out, "c"), (std::vector<std::string>{
+                                      "break 1 at " + At("keyread") + " after 49171 instructions",
+                                      "A=FD F=46 -Z-P- BC=0600 DE=0000 HL=0000 SP=EFF0 PC=" + At("keyread") +
+                                          "  page=2 screen=0 mode=0",
+                                      "  " + At("keyread") + "  4F        MOV C,A",
+                                  }));
+}
+
+// Code put into RAM with m: a loop in page 0 passes 0100h three times, then
+// selects page 2, whose 010Bh jumps to 0100h of page 2.
+TEST_F(DebuggerTest, BreakpointInOnePageIgnoresTheOthers) {
+  const RunRESULT run = Session(
+      "m 0:0100 04 78 FE 03 C2 00 01 3E 02 D3 F9\n"
+      "m 2:010B C3 00 01\n"
+      "r PC=0100 B=00\n"
+      "b 2:0100\n"
+      "c\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> stop = Answer(run.out, "c");
+  ASSERT_EQ(stop.size(), 3u) << run.out;
+  EXPECT_EQ(stop[0], "break 1 at 2:0100 after 15 instructions");
+  EXPECT_EQ(stop[2], "2:0100  00        NOP");
+}
+
+TEST_F(DebuggerTest, StepOverCallAndRestartStopsAtTheNextInstruction) {
+  const RunRESULT run = Session("g " + At("callsite") + "\nn\nn\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Answer(run.out, "g " + At("callsite"))[0], "reached " + At("callsite") + " after 4 instructions");
+  const std::string out = run.out.substr(run.out.find("zav> n\n"));
+  const std::vector<std::string> lines = SplitLINES(out);
+  ASSERT_GE(lines.size(), 8u) << out;
+  // CALL, the three of double and its RET; then RST 1 and the RET at 0008h.
+  EXPECT_EQ(lines[1], "reached " + At("rstsite") + " after 5 instructions");
+  EXPECT_EQ(lines[2], "A=06 F=06 ---P- BC=0600 DE=0000 HL=0000 SP=EFF0 PC=" + At("rstsite") +
+                          "  page=0 screen=0 mode=0");
+  EXPECT_EQ(lines[4], "zav> n");
+  EXPECT_EQ(lines[5], "reached F80E after 2 instructions");
+  EXPECT_EQ(lines[6].substr(0, 47), "A=06 F=06 ---P- BC=0600 DE=0000 HL=0000 SP=EFF0");
+}
+
+// At 0100h a conditional call; 0200h returns at once. A subroutine that
+// calls itself through the same CALL comes back to the next instruction at
+// a deeper stack first: the stop waits for the stack of the outer call.
+TEST_F(DebuggerTest, StepOverConditionalCallsAndRecursion) {
+  const struct {
+    const char* name;
+    std::string setup;
+    const char* stop;
+  } cases[] = {
+      {"CNZ not taken", "m 0100 C4 00 02\nm 0200 C9\nr PC=0100 SP=E000 F=42\n", "reached 0:0103 after 1 instruction"},
+      {"CNZ taken", "m 0100 C4 00 02\nm 0200 C9\nr PC=0100 SP=E000 F=02\n", "reached 0:0103 after 2 instructions"},
+      {"RST 7", "m 0100 FF\nm 0038 C9\nr PC=0100 SP=E000\n", "reached 0:0101 after 2 instructions"},
+      {"recursion", "m 0100 CD 10 01 C9\nm 0110 05 C8 C3 00 01\nr PC=0100 SP=E000 B=03\n",
+       "reached 0:0103 after 13 instructions"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunRESULT run = Session(c.setup + "n\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> stop = Answer(run.out, "n");
+    ASSERT_FALSE(stop.empty());
+    EXPECT_EQ(stop[0], c.stop);
+    EXPECT_NE(stop[1].find("SP=E000"), std::string::npos) << stop[1];
+  }
+}
+
+TEST_F(DebuggerTest, WriteWatchOnThePageRegisterStopsRightAfterTheSwitch) {
+  const RunRESULT run = Session("w F900-F9FF w\nc\ndel 1\nw 0:1000 w\nw 2:1000 w\nc\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Answer(run.out, "w F900-F9FF w"), (std::vector<std::string>{"1: watch writes of F900h-F9FFh"}));
+  const std::vector<std::string> stop = Answer(run.out, "c");
+  EXPECT_EQ(stop, (std::vector<std::string>{
+                      "stopped by a watchpoint after 13 instructions",
+                      "  watch 1: write 02h at F9F9h (RAM-page register) by OUT 0F9H at " + At("pagesite"),
+                      "A=02 F=06 ---P- BC=0600 DE=0000 HL=0000 SP=EFF0 PC=" + At("paged") +
+                          "  page=2 screen=0 mode=0",
+                      "  " + At("paged") + "  3E 55     MVI A,55H",
+                  }));
+  // The store to 1000h lands in page 2: the watch on page 0's 1000h sees nothing.
+  const std::string second = run.out.substr(run.out.rfind("zav> c\n"));
+  EXPECT_NE(second.find("stopped by a watchpoint after 2 instructions\n"
+                        "  watch 3: write 55h at 1000h (paged RAM) by STA 1000H at F814\n"),
+            std::string::npos)
+      << second;
+  EXPECT_EQ(second.find("watch 2:"), std::string::npos) << second;
+}
+
+// PUSH B with SP = FA01h writes C at F9FFh (the page) and B at FA00h (the
+// screen page): one instruction, two accesses, both reported.
+TEST_F(DebuggerTest, WatchReportsEveryAccessOfTheInstruction) {
+  const RunRESULT run = Session("m 0100 C5\nr PC=0100 SP=FA01 B=01 C=03\nw F9FF-FA00\nc\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> stop = Answer(run.out, "c");
+  ASSERT_EQ(stop.size(), 5u) << run.out;
+  EXPECT_EQ(stop[0], "stopped by a watchpoint after 1 instruction");
+  EXPECT_EQ(stop[1], "  watch 1: write 03h at F9FFh (RAM-page register) by PUSH B at 0:0100");
+  EXPECT_EQ(stop[2], "  watch 1: write 01h at FA00h (screen-page register) by PUSH B at 0:0100");
+  EXPECT_NE(stop[3].find("SP=F9FF PC=0101  page=3 screen=1"), std::string::npos) << stop[3];
+}
+
+TEST_F(DebuggerTest, ReadWatchOnTheKeyboardCatchesTheRead) {
+  const struct {
+    std::vector<std::string> keys;
+    const char* value;
+  } cases[] = {{{"press a"}, "FDh"}, {{"press b"}, "FBh"}, {{}, "FFh"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const RunRESULT run = Session("w F401 r\nc\n", c.keys);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> stop = Answer(run.out, "c");
+    ASSERT_EQ(stop.size(), 4u) << run.out;
+    EXPECT_EQ(stop[0], "stopped by a watchpoint after 49171 instructions");
+    EXPECT_EQ(stop[1], std::string("  watch 1: read ") + c.value + " at F401h (keyboard port B (rows)) by LDA 0F401H at " +
+                           At("readkey"));
+    EXPECT_NE(stop[2].find("PC=" + At("keyread")), std::string::npos) << stop[2];
+  }
+}
+
+TEST_F(DebuggerTest, RunToAnAddress) {
+  const RunRESULT run = Session("g " + At("readkey") + "\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Answer(run.out, "g " + At("readkey")),
+            (std::vector<std::string>{
+                "reached " + At("readkey") + " after 49170 instructions",
+                "A=00 F=46 -Z-P- BC=0600 DE=0000 HL=0000 SP=EFF0 PC=" + At("readkey") + "  page=2 screen=0 mode=0",
+                "  " + At("readkey") + "  3A 01 F4  LDA 0F401H",
+            }));
+}
+
+// The RAM loop of the breakpoint test: a target in one page is passed by in the other.
+TEST_F(DebuggerTest, RunToAnAddressInOnePage) {
+  const RunRESULT run = Session(
+      "m 0:0100 04 78 FE 03 C2 00 01 3E 02 D3 F9\n"
+      "m 2:010B C3 00 01\n"
+      "r PC=0100 B=00\n"
+      "g 2:0100\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Answer(run.out, "g 2:0100")[0], "reached 2:0100 after 15 instructions");
+}
+
+TEST_F(DebuggerTest, StepsDumpsAndMemory) {
+  const RunRESULT run = Session(
+      "s 13\n"
+      "d 2:1000-1007\n"
+      "s 2\n"
+      "d 2:1000-1003\n"
+      "d 0:1000-1003\n"
+      "m F400 7F\n"
+      "d F400-F403\n"
+      "d F5F8-F607\n"
+      "u 0:0008 1\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Answer(run.out, "s 13")[0], "stepped 13 instructions");
+  EXPECT_EQ(Answer(run.out, "d 2:1000-1007"),
+            (std::vector<std::string>{"2:1000  00 00 00 00 00 00 00 00                          ........"}));
+  EXPECT_EQ(Answer(run.out, "d 2:1000-1003"),
+            (std::vector<std::string>{"2:1000  55 00 00 00                                      U..."}));
+  EXPECT_EQ(Answer(run.out, "d 0:1000-1003")[0].substr(0, 19), "0:1000  00 00 00 00");
+  // Port A holds its latch, B reads no key in column 7, C no modifier, the control word 00h.
+  EXPECT_EQ(Answer(run.out, "d F400-F403")[0].substr(0, 19), "  F400  7F FF FF 00");
+  // The ROM-disk ports (an empty image reads FFh, both address latches 00h), then unused 00h.
+  EXPECT_EQ(Answer(run.out, "d F5F8-F607")[0].substr(0, 55),
+            "  F5F8  FF 00 00 00 FF 00 00 00 00 00 00 00 00 00 00 00");
+  EXPECT_EQ(Answer(run.out, "u 0:0008 1"), (std::vector<std::string>{"0:0008  C9        RET"}));
+}
+
+TEST_F(DebuggerTest, SaveAndLoadGoThroughTheBus) {
+  WriteFILE("in.bin", "\x11\x22\x33");
+  const RunRESULT run = Session(
+      "load in.bin 3:4000\n"
+      "d 3:4000-4002\n"
+      "save out.bin 3:3FFF-4003\n"
+      "save keys.bin F400-F403\n"
+      "load in.bin FFFE\n"
+      "load missing.bin 100\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Answer(run.out, "load in.bin 3:4000"), (std::vector<std::string>{"loaded 3 bytes at 3:4000"}));
+  EXPECT_EQ(Answer(run.out, "d 3:4000-4002")[0].substr(0, 16), "3:4000  11 22 33");
+  EXPECT_EQ(ReadFILE("out.bin"), std::string("\0\x11\x22\x33\0", 5));
+  EXPECT_EQ(ReadFILE("keys.bin"), std::string("\x00\xFF\xFF\x00", 4));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.bin.part"));
+  EXPECT_EQ(Answer(run.out, "load in.bin FFFE"), (std::vector<std::string>{"3 bytes from FFFEh run past FFFFh"}));
+  EXPECT_EQ(Answer(run.out, "load missing.bin 100").size(), 1u);
+}
+
+// Each bad line gets one line of answer and changes nothing; the session goes on.
+TEST_F(DebuggerTest, BadCommandsAreAnsweredAndTheSessionGoesOn) {
+  const struct {
+    std::string line, answer;
+  } cases[] = {
+      {"xyz", "no command \"xyz\" (h lists them)"},
+      {"b", "usage: b ADDR  (P:ADDR: only while RAM page P is selected)"},
+      {"b 12345", "\"12345\" is more than FFFFh"},
+      {"b zz", "\"zz\" is not a hexadecimal number"},
+      {"b 4:100", "\"4:100\": the page before the colon is 0, 1, 2 or 3"},
+      {"b 1:F000", "\"1:F000\": F000h and above are the same in every page; leave the page out"},
+      {"s 0", "\"0\" is not a count from 1 to 1000000000000000 (decimal)"},
+      {"s -5", "\"-5\" is not a count from 1 to 1000000000000000 (decimal)"},
+      {"s 99999999999999999999999", "\"99999999999999999999999\" is not a count from 1 to 1000000000000000 (decimal)"},
+      {"c now", "usage: c"},
+      {"r Q=1", "no register \"Q\" (A F B C D E H L BC DE HL SP PC PAGE SCREEN MODE)"},
+      {"r PC=1 A=100", "\"100\" is more than FFh"},
+      {"r PC", "\"PC\": set a register as NAME=HEX"},
+      {"r PAGE=4", "\"4\" is more than 3h"},
+      {"w 2000-1000", "\"2000-1000\": the range ends before it starts"},
+      {"w 2:E000-F000", "\"2:E000-F000\": a range in one page ends below F000h"},
+      {"w 100 x", "\"x\": watch reads (r), writes (w) or both (rw)"},
+      {"m 100 1FF", "\"1FF\" is more than FFh"},
+      {"m FFFF 1 2", "2 bytes from FFFFh run past FFFFh"},
+      {"del 9", "no breakpoint or watchpoint \"9\" (l lists them)"},
+      {"u 0 70000", "\"70000\" is not a count from 1 to 65536 (decimal)"},
+      {"d 0x", "\"0x\" is not a hexadecimal number"},
+      {"load . 100", "\".\" is not a file that can be read"},
+      {"t /nonexistent/trace.txt", "cannot write the trace \"/nonexistent/trace.txt\": No such file or directory"},
+      {"save \"no end", "a quote is not closed"},
+      {"l", "no breakpoints or watchpoints"},
+      {std::string("r\x01\x1b[2J"), "the line holds control characters; nothing done"},
+      {std::string(5000, 'x'), "the line is too long; nothing done"},
+  };
+  std::string commands;
+  for (const auto& c : cases) commands += c.line + "\n";
+  const RunRESULT run = Session(commands + "r\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const auto& c : cases) {
+    std::string echo = c.line;
+    for (char& ch : echo)
+      if (ch >= 0 && ch < 0x20) ch = '?';
+    if (c.line.size() > 4096) echo = c.line;
+    SCOPED_TRACE(echo.substr(0, 40));
+    if (c.line.size() > 4096) {
+      EXPECT_NE(run.out.find("zav> the line is too long; nothing done\n"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(Answer(run.out, echo), (std::vector<std::string>{c.answer}));
+  }
+  EXPECT_EQ(Answer(run.out, "r")[0], "A=00 F=02 ----- BC=0000 DE=0000 HL=0000 SP=0000 PC=F800  page=0 screen=0 mode=0");
+}
+
+TEST_F(DebuggerTest, TraceOfTheProgramMatchesTheExpectedFile) {
+  const RunRESULT run = RunPROGRAM(dir, ZAV_EMU_BINARY, {"--headless", "--trace", "trace.txt", "--trace-count", "40"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "zavemu: trace complete: 40 instructions in trace.txt\n");
+  const std::vector<std::string> expected = SplitLINES(ReadPATH(ZAV_TEST_DATA "/debug/trace.expected"));
+  const std::vector<std::string> traced = SplitLINES(ReadFILE("trace.txt"));
+  ASSERT_EQ(expected.size(), 40u);
+  ASSERT_EQ(traced.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(traced[i], expected[i]) << "line " << i + 1;
+}
+
+// The trace command: the same lines from where the machine stands, ended by its count.
+TEST_F(DebuggerTest, TraceCommandWritesTheStepsThatRun) {
+  const RunRESULT run = Session("g " + At("callsite") + "\nt part.txt 3\nt\ns 5\nt\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Answer(run.out, "t part.txt 3"), (std::vector<std::string>{"tracing to part.txt: 0 instructions of at most 3"}));
+  EXPECT_EQ(Answer(run.out, "s 5")[0], "trace complete: 3 instructions in part.txt");
+  EXPECT_EQ(Answer(run.out, "s 5")[1], "stepped 5 instructions");
+  const std::vector<std::string> expected = SplitLINES(ReadPATH(ZAV_TEST_DATA "/debug/trace.expected"));
+  EXPECT_EQ(SplitLINES(ReadFILE("part.txt")), std::vector<std::string>(expected.begin() + 4, expected.begin() + 7));
+}
+
+TEST_F(DebuggerTest, TraceOptionsAreChecked) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--trace-count", "5"}, "zavemu: --trace-count needs --trace FILE\n"},
+      {{"--trace", "t.txt", "--trace-count", "0"},
+       "zavemu: --trace-count takes a whole number of instructions from 1, not \"0\"\n"},
+      {{"--trace", "t.txt", "--trace-count", "-3"},
+       "zavemu: --trace-count takes a whole number of instructions from 1, not \"-3\"\n"},
+      {{"--trace", "/nonexistent/t.txt"},
+       "zavemu: cannot write the trace \"/nonexistent/t.txt\": No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunRESULT run = RunPROGRAM(dir, ZAV_EMU_BINARY, args);
+    EXPECT_EQ(run.status, 2) << c.err;
+    EXPECT_EQ(run.err, c.err);
+  }
+}
