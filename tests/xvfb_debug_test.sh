@@ -1,0 +1,74 @@
+#!/bin/bash
+# The debugger with the real window on a virtual X server: the machine waits
+# at the prompt while the window goes on answering, c runs it, and Ctrl+F12
+# in the window and Ctrl+C on the terminal each stop it into the prompt.
+# Usage: xvfb_debug_test.sh ZAVEMU FIRMWARE_DIR. Exits 77 (skipped) when
+# Xvfb is not installed.
+set -u
+
+. "$(dirname "$(realpath "$0")")/xvfb_lib.sh" "$@"
+
+# The prompt's input is a pipe that this script keeps open and writes to.
+mkfifo commands
+exec 4<>commands
+timeout 60 "$emu" --debug <commands >out.txt 2>err.txt &
+emu_pid=$!
+find_window
+
+say() { printf '%s\n' "$1" >&4; }
+prompts() { grep -o 'zav> ' out.txt | wc -l; }
+at_least_prompts() { [ "$(prompts)" -ge "$1" ]; }
+# Waits until the output holds the given number of prompts.
+prompted_times() { eventually at_least_prompts "$1"; }
+
+prompted_times 1 || fail "no debugger prompt: $(cat out.txt)"
+grep -q "stopped before the first instruction" out.txt || fail "the first stop is not reported: $(cat out.txt)"
+
+# Stopped before the first instruction, the frame keeps the start-up banner
+# (white) and the monitor has drawn nothing (light grey); F12 still works, so
+# the window takes its events while the prompt waits.
+banner() {
+  snapshot waiting.png
+  [ "$(size waiting.png)" = 320x200 ] && [ "$(count waiting.png '#FFFFFF')" -gt 100 ] &&
+    [ "$(count waiting.png '#AAAAAA')" = 0 ]
+}
+eventually banner || fail "while the prompt waits the window should show the banner and nothing of the monitor"
+sleep 1
+banner || fail "the machine ran while the prompt waited"
+capture waiting-window.png
+shows waiting-window.png waiting.png
+
+say c
+booted() {
+  snapshot running.png
+  [ "$(count running.png '#FFFFFF')" = 0 ] && [ "$(count running.png '#AAAAAA')" -gt 500 ]
+}
+eventually booted || fail "c did not run the machine into the monitor"
+
+xdotool key --window "$wid" ctrl+F12 || fail "xdotool ctrl+F12"
+prompted_times 2 || fail "Ctrl+F12 did not stop into the prompt: $(cat out.txt)"
+[ "$(grep -c 'stopped by the user after' out.txt)" = 1 ] || fail "the stop by Ctrl+F12 is not reported: $(cat out.txt)"
+titled() { xdotool getwindowname "$wid" | grep -q 'debugger'; }
+eventually titled ||
+  fail "the title does not say where the prompt is: $(xdotool getwindowname "$wid")"
+
+# The monitor's prompt blinks no cursor of its own: stopped, the frame stays as it is.
+snapshot stopped-1.png
+sleep 0.5
+snapshot stopped-2.png
+[ "$(compare -metric AE stopped-1.png stopped-2.png null: 2>&1)" = 0 ] || fail "the frame changed while stopped"
+
+say c
+sleep 0.5
+kill -INT "$emu_pid" || fail "cannot interrupt zavemu"
+prompted_times 3 || fail "Ctrl+C did not stop into the prompt: $(cat out.txt)"
+[ "$(grep -c 'stopped by the user after' out.txt)" = 2 ] || fail "the stop by Ctrl+C is not reported: $(cat out.txt)"
+
+say r
+eventually grep -q '^zav> r$' out.txt || fail "r was not taken: $(cat out.txt)"
+say q
+wait "$emu_pid"
+status=$?
+emu_pid=
+[ "$status" -eq 0 ] || fail "q should end with status 0, not $status: $(cat out.txt)"
+echo "debugger window test passed"
