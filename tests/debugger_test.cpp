@@ -365,3 +365,25 @@ TEST_F(DebuggerTest, TraceOptionsAreChecked) {
     EXPECT_EQ(run.err, c.err);
   }
 }
+
+// F10 during a run opens the monitor console as without the debugger; when
+// the console hands the machine back, the same run goes on to its breakpoint
+// and counts the instructions from before the console too. The keys come
+// after the start-up banner's 1.5 s, at the run's first poll.
+TEST_F(DebuggerTest, ConsoleInTheMiddleOfARunResumesIt) {
+  const RunRESULT run = Session("b " + At("keyread") + "\nc\nr\n",
+                                {"wait 1501", "key F10", "wait 200", "text console.txt", "key Enter"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> console = SplitLINES(ReadFILE("console.txt"));
+  ASSERT_GE(console.size(), 8u);
+  EXPECT_EQ(Trimmed(console[0]), "                       *** Zavik-128.2 main menu ***");
+  ASSERT_EQ(console[7].substr(0, 5), "[PC]=");
+  const unsigned long pc = std::stoul(console[7].substr(5, 4), nullptr, 16);
+  EXPECT_TRUE(pc >= std::stoul(At("delay"), nullptr, 16) && pc < std::stoul(At("readkey"), nullptr, 16))
+      << console[7] << ": the console opens in the delay loop";
+  const std::vector<std::string> stop = Answer(run.out, "c");
+  ASSERT_FALSE(stop.empty()) << run.out;
+  EXPECT_EQ(stop[0], "break 1 at " + At("keyread") + " after 49171 instructions");
+  EXPECT_EQ(run.out.find("zav> ", run.out.find("zav> c\n") + 1), run.out.find("zav> r\n"))
+      << "no prompt between the console and the breakpoint";
+}
