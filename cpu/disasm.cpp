@@ -49,7 +49,7 @@ void FormOF(uint8_t op, char* form, size_t size) {
 
 // An Intel number: a leading 0 keeps one that starts with a letter from
 // reading as a name.
-void HexNUMBER(char (&out)[16], unsigned value, int digits) {
+void HexNUMBER(char (&out)[12], unsigned value, int digits) {
   char hex[8];
   std::snprintf(hex, sizeof hex, "%0*X", digits & 7, value & 0xFFFF);
   std::snprintf(out, sizeof out, "%s%sH", hex[0] > '9' ? "0" : "", hex);
@@ -64,13 +64,13 @@ uint8_t MarkLENGTH(const char* form) {
 }  // namespace
 
 uint8_t InstrLENGTH(uint8_t op) {
-  char form[16];
+  char form[12];
   FormOF(op, form, sizeof form);
   return MarkLENGTH(form);
 }
 
 InstrTEXT DisasmINSTR(uint8_t op, uint8_t low, uint8_t high) {
-  char form[16], operand[16] = "";
+  char form[12], operand[12] = "";
   FormOF(op, form, sizeof form);
   InstrTEXT instr{};
   instr.length = MarkLENGTH(form);

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 struct InstrTEXT {
-  char text[16];   // e.g. "LXI H,1234H"; an opcode without effect reads "*NOP"
+  char text[24];   // e.g. "LXI H,1234H"; an opcode without effect reads "*NOP"
   uint8_t length;  // 1, 2 or 3 bytes
 };
 

@@ -44,7 +44,7 @@ bool Say(const std::string& text) {
   return false;
 }
 
-bool Counted(const WordLIST& args, size_t least, size_t most, const char* usage) {
+bool ArgsFIT(const WordLIST& args, size_t least, size_t most, const char* usage) {
   if (args.size() >= least && args.size() <= most) return true;
   DebugSAY("usage: %s", usage);
   return false;
@@ -95,11 +95,11 @@ struct RegSETTING {
 
 bool ParseSETTING(const std::string& word, RegSETTING& setting, std::string& error) {
   const size_t equals = word.find('=');
-  if (equals == std::string::npos) return error = "\"" + word + "\": set a register as NAME=HEX", false;
+  if (equals == std::string::npos) return Refuse(error, "\"" + word + "\": set a register as NAME=HEX");
   setting.reg = FindREG(word.substr(0, equals));
   if (!setting.reg)
-    return error = "no register \"" + word.substr(0, equals) + "\" (A F B C D E H L BC DE HL SP PC PAGE SCREEN MODE)",
-           false;
+    return Refuse(error, "no register \"" + word.substr(0, equals) +
+                             "\" (A F B C D E H L BC DE HL SP PC PAGE SCREEN MODE)");
   return ParseHEX(word.substr(equals + 1), setting.reg->max, setting.value, error);
 }
 
@@ -117,7 +117,7 @@ bool CmdREGS(const WordLIST& args, RunREQUEST&) {
 // ---- running
 
 bool CmdSTEP(const WordLIST& args, RunREQUEST& request) {
-  if (!Counted(args, 0, 1, "s [N]")) return false;
+  if (!ArgsFIT(args, 0, 1, "s [N]")) return false;
   uint64_t steps = 1;
   std::string error;
   if (!args.empty() && !ParseCOUNT(args[0], COUNT_MAX, steps, error)) return Say(error);
@@ -130,7 +130,7 @@ bool CmdSTEP(const WordLIST& args, RunREQUEST& request) {
 bool Returns(uint8_t op) { return op == 0xCD || (op & 0xC7) == 0xC4 || (op & 0xC7) == 0xC7; }
 
 bool CmdNEXT(const WordLIST& args, RunREQUEST& request) {
-  if (!Counted(args, 0, 0, "n")) return false;
+  if (!ArgsFIT(args, 0, 0, "n")) return false;
   request = {};
   const uint8_t op = PeekBYTE({reg_PC, ANY_PAGE});
   if (!Returns(op)) {
@@ -145,13 +145,13 @@ bool CmdNEXT(const WordLIST& args, RunREQUEST& request) {
 }
 
 bool CmdCONTINUE(const WordLIST& args, RunREQUEST& request) {
-  if (!Counted(args, 0, 0, "c")) return false;
+  if (!ArgsFIT(args, 0, 0, "c")) return false;
   request = {};
   return true;
 }
 
 bool CmdGO(const WordLIST& args, RunREQUEST& request) {
-  if (!Counted(args, 1, 1, "g ADDR")) return false;
+  if (!ArgsFIT(args, 1, 1, "g ADDR")) return false;
   PlaceADDR place;
   std::string error;
   if (!ParsePLACE(args[0], place, error)) return Say(error);
@@ -180,7 +180,7 @@ bool SayPOINT(int number) {
 }
 
 bool CmdBREAK(const WordLIST& args, RunREQUEST&) {
-  if (!Counted(args, 1, 1, "b ADDR  (P:ADDR: only while RAM page P is selected)")) return false;
+  if (!ArgsFIT(args, 1, 1, "b ADDR  (P:ADDR: only while RAM page P is selected)")) return false;
   PlaceADDR place;
   std::string error;
   if (!ParsePLACE(args[0], place, error)) return Say(error);
@@ -196,7 +196,7 @@ bool ParseKINDS(const std::string& word, uint8_t& kinds) {
 }
 
 bool CmdWATCH(const WordLIST& args, RunREQUEST&) {
-  if (!Counted(args, 1, 2, "w ADDR[-ADDR] [r|w|rw]")) return false;
+  if (!ArgsFIT(args, 1, 2, "w ADDR[-ADDR] [r|w|rw]")) return false;
   RangeADDR range;
   std::string error;
   if (!ParseRANGE(args[0], range, error)) return Say(error);
@@ -207,7 +207,7 @@ bool CmdWATCH(const WordLIST& args, RunREQUEST&) {
 }
 
 bool CmdLIST(const WordLIST& args, RunREQUEST&) {
-  if (!Counted(args, 0, 0, "l")) return false;
+  if (!ArgsFIT(args, 0, 0, "l")) return false;
   if (PointLIST().empty()) return Say("no breakpoints or watchpoints");
   for (const PointDEF& point : PointLIST())
     DebugSAY("%d: %-40s hits %llu", point.number, PointTEXT(point).c_str(),
@@ -216,7 +216,7 @@ bool CmdLIST(const WordLIST& args, RunREQUEST&) {
 }
 
 bool CmdDELETE(const WordLIST& args, RunREQUEST&) {
-  if (!Counted(args, 1, 1, "del N|all")) return false;
+  if (!ArgsFIT(args, 1, 1, "del N|all")) return false;
   if (args[0] == "all") {
     DeleteALL();
     return Say("all breakpoints and watchpoints deleted");
@@ -231,7 +231,7 @@ bool CmdDELETE(const WordLIST& args, RunREQUEST&) {
 // ---- memory
 
 bool CmdUNASM(const WordLIST& args, RunREQUEST&) {
-  if (!Counted(args, 0, 2, "u [ADDR [N]]")) return false;
+  if (!ArgsFIT(args, 0, 2, "u [ADDR [N]]")) return false;
   std::string error;
   if (!args.empty() && !ParsePLACE(args[0], NextUNASM, error)) return Say(error);
   uint64_t lines = UNASM_DEFAULT;
@@ -259,7 +259,7 @@ void DumpLINE(const PlaceADDR& from, unsigned count) {
 }
 
 bool CmdDUMP(const WordLIST& args, RunREQUEST&) {
-  if (!Counted(args, 0, 1, "d [ADDR[-ADDR]]")) return false;
+  if (!ArgsFIT(args, 0, 1, "d [ADDR[-ADDR]]")) return false;
   RangeADDR range = {NextDUMP, 0};
   std::string error;
   if (!args.empty() && !ParseRANGE(args[0], range, error)) return Say(error);
@@ -284,7 +284,7 @@ void PokeBYTES(const PlaceADDR& at, const std::string& bytes) {
 }
 
 bool CmdMEMORY(const WordLIST& args, RunREQUEST&) {
-  if (!Counted(args, 2, 0x10001, "m ADDR BYTE...")) return false;
+  if (!ArgsFIT(args, 2, 0x10001, "m ADDR BYTE...")) return false;
   PlaceADDR at;
   std::string error, bytes;
   if (!ParsePLACE(args[0], at, error)) return Say(error);
@@ -299,24 +299,42 @@ bool CmdMEMORY(const WordLIST& args, RunREQUEST&) {
 }
 
 // Written beside the target and renamed over it, so a failed save leaves
-// an older file of that name as it was.
-bool WriteWHOLE(const std::string& path, const std::string& bytes, std::string& error) {
-  const std::string part = path + ".part";
-  std::FILE* file = std::fopen(part.c_str(), "wb");
-  if (!file) return error = "cannot write \"" + part + "\": " + std::strerror(errno), false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (std::fclose(file) != 0 || !written) {
-    std::remove(part.c_str());
-    return error = "cannot write \"" + part + "\" (the disk may be full)", false;
-  }
+// an older file of that name as it was. A link is followed to its file;
+// anything but a plain file (a device, a directory) is refused, since the
+// rename would put the saved bytes in its place.
+bool TargetFILE(const std::string& path, std::string& target, std::string& error) {
   std::error_code code;
-  std::filesystem::rename(part, path, code);
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, code);
+  if (code) return Refuse(error, "cannot write \"" + path + "\": " + code.message());
+  const auto status = std::filesystem::status(resolved, code);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    return Refuse(error, "\"" + path + "\" is not a plain file; nothing saved");
+  target = resolved.string();
+  return true;
+}
+
+bool WritePART(const std::string& part, const std::string& bytes, std::string& error) {
+  std::FILE* file = std::fopen(part.c_str(), "wb");
+  if (!file) return Refuse(error, "cannot write \"" + part + "\": " + std::strerror(errno));
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (std::fclose(file) == 0 && written) return true;
+  std::remove(part.c_str());
+  return Refuse(error, "cannot write \"" + part + "\" (the disk may be full)");
+}
+
+bool WriteWHOLE(const std::string& path, const std::string& bytes, std::string& error) {
+  std::string target;
+  if (!TargetFILE(path, target, error)) return false;
+  const std::string part = target + ".part";
+  if (!WritePART(part, bytes, error)) return false;
+  std::error_code code;
+  std::filesystem::rename(part, target, code);
   if (code) std::remove(part.c_str());
-  return !code || (error = "cannot replace \"" + path + "\": " + code.message(), false);
+  return !code || Refuse(error, "cannot replace \"" + path + "\": " + code.message());
 }
 
 bool CmdSAVE(const WordLIST& args, RunREQUEST&) {
-  if (!Counted(args, 2, 2, "save FILE ADDR[-ADDR]")) return false;
+  if (!ArgsFIT(args, 2, 2, "save FILE ADDR[-ADDR]")) return false;
   RangeADDR range;
   std::string error, bytes;
   if (!ParseRANGE(args[1], range, error)) return Say(error);
@@ -328,19 +346,20 @@ bool CmdSAVE(const WordLIST& args, RunREQUEST&) {
 
 bool ReadWHOLE(const std::string& path, std::string& bytes, std::string& error) {
   std::error_code code;
-  if (!std::filesystem::is_regular_file(path, code)) return error = "\"" + path + "\" is not a file that can be read", false;
+  if (!std::filesystem::is_regular_file(path, code))
+    return Refuse(error, "\"" + path + "\" is not a file that can be read");
   std::FILE* file = OpenREADING(path.c_str());
-  if (!file) return error = "cannot read \"" + path + "\": " + std::strerror(errno), false;
+  if (!file) return Refuse(error, "cannot read \"" + path + "\": " + std::strerror(errno));
   char buffer[4096];
   size_t got = 0;
   while (bytes.size() <= 0x10000 && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
   const bool failed = std::ferror(file);
   std::fclose(file);
-  return !failed || (error = "cannot read \"" + path + "\"", false);
+  return !failed || Refuse(error, "cannot read \"" + path + "\"");
 }
 
 bool CmdLOAD(const WordLIST& args, RunREQUEST&) {
-  if (!Counted(args, 2, 2, "load FILE ADDR")) return false;
+  if (!ArgsFIT(args, 2, 2, "load FILE ADDR")) return false;
   PlaceADDR at;
   std::string error, bytes;
   if (!ParsePLACE(args[1], at, error)) return Say(error);
@@ -354,7 +373,7 @@ bool CmdLOAD(const WordLIST& args, RunREQUEST&) {
 // ---- trace, help and the end
 
 bool CmdTRACE(const WordLIST& args, RunREQUEST&) {
-  if (!Counted(args, 0, 2, "t [FILE [N] | off]")) return false;
+  if (!ArgsFIT(args, 0, 2, "t [FILE [N] | off]")) return false;
   if (args.empty()) return Say(TraceSTATUS());
   if (args[0] == "off" && args.size() == 1) return TraceON() ? (TraceCLOSE(), false) : Say("no trace");
   uint64_t limit = 0;
@@ -365,7 +384,7 @@ bool CmdTRACE(const WordLIST& args, RunREQUEST&) {
 }
 
 bool CmdQUIT(const WordLIST& args, RunREQUEST&) {
-  if (!Counted(args, 0, 0, "q")) return false;
+  if (!ArgsFIT(args, 0, 0, "q")) return false;
   RequestQUIT();
   return false;
 }
@@ -373,7 +392,8 @@ bool CmdQUIT(const WordLIST& args, RunREQUEST&) {
 bool CmdHELP(const WordLIST& args, RunREQUEST& request);
 
 constexpr DebugCOMMAND DebugCOMMANDS[] = {
-    {"r", "regs", "r [NAME=HEX ...]", "show the registers, or set some (A..L F BC DE HL SP PC PAGE SCREEN MODE)", CmdREGS},
+    {"r", "regs", "r [NAME=HEX ...]", "show the registers, or set some (A..L F BC DE HL SP PC PAGE SCREEN MODE)",
+     CmdREGS},
     {"s", "step", "s [N]", "run N instructions (default 1)", CmdSTEP},
     {"n", "next", "n", "step over: a CALL, Ccc or RST runs until it returns to the next instruction", CmdNEXT},
     {"c", "cont", "c", "continue until something stops the machine", CmdCONTINUE},
@@ -393,7 +413,7 @@ constexpr DebugCOMMAND DebugCOMMANDS[] = {
 };
 
 bool CmdHELP(const WordLIST& args, RunREQUEST&) {
-  if (!Counted(args, 0, 0, "h")) return false;
+  if (!ArgsFIT(args, 0, 0, "h")) return false;
   for (const DebugCOMMAND& command : DebugCOMMANDS) DebugSAY("  %-24s %s", command.usage, command.help);
   DebugSAY("  Addresses, bytes and values are hex (0x1F and 1FH too); counts are decimal.");
   DebugSAY("  P:ADDR names RAM page P below F000h; PC, SP and HL stand for their values.");

@@ -38,11 +38,6 @@ bool ParseADDR(const std::string& word, uint16_t& addr, std::string& error) {
   return true;
 }
 
-bool Refuse(std::string& error, const std::string& why) {
-  error = why;
-  return false;
-}
-
 }  // namespace
 
 bool SplitWORDS(const std::string& line, WordLIST& words, std::string& error) {

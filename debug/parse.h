@@ -12,6 +12,12 @@
 
 using WordLIST = std::vector<std::string>;
 
+// Puts why into error and answers false, for the parsers' early returns.
+inline bool Refuse(std::string& error, const std::string& why) {
+  error = why;
+  return false;
+}
+
 // Words split at blanks; "double quotes" keep blanks in one word.
 bool SplitWORDS(const std::string& line, WordLIST& words, std::string& error);
 

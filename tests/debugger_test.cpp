@@ -196,8 +196,8 @@ TEST_F(DebuggerTest, ReadWatchOnTheKeyboardCatchesTheRead) {
     const std::vector<std::string> stop = Answer(run.out, "c");
     ASSERT_EQ(stop.size(), 4u) << run.out;
     EXPECT_EQ(stop[0], "stopped by a watchpoint after 49171 instructions");
-    EXPECT_EQ(stop[1], std::string("  watch 1: read ") + c.value + " at F401h (keyboard port B (rows)) by LDA 0F401H at " +
-                           At("readkey"));
+    EXPECT_EQ(stop[1], std::string("  watch 1: read ") + c.value +
+                           " at F401h (keyboard port B (rows)) by LDA 0F401H at " + At("readkey"));
     EXPECT_NE(stop[2].find("PC=" + At("keyread")), std::string::npos) << stop[2];
   }
 }
@@ -252,11 +252,14 @@ TEST_F(DebuggerTest, StepsDumpsAndMemory) {
 
 TEST_F(DebuggerTest, SaveAndLoadGoThroughTheBus) {
   WriteFILE("in.bin", "\x11\x22\x33");
+  WriteFILE("old.bin", "old");
+  std::filesystem::create_symlink("old.bin", dir / "link.bin");
   const RunRESULT run = Session(
       "load in.bin 3:4000\n"
       "d 3:4000-4002\n"
       "save out.bin 3:3FFF-4003\n"
       "save keys.bin F400-F403\n"
+      "save link.bin 3:4000-4001\n"
       "load in.bin FFFE\n"
       "load missing.bin 100\n");
   EXPECT_EQ(run.status, 0) << run.err;
@@ -265,6 +268,9 @@ TEST_F(DebuggerTest, SaveAndLoadGoThroughTheBus) {
   EXPECT_EQ(ReadFILE("out.bin"), std::string("\0\x11\x22\x33\0", 5));
   EXPECT_EQ(ReadFILE("keys.bin"), std::string("\x00\xFF\xFF\x00", 4));
   EXPECT_FALSE(std::filesystem::exists(dir / "out.bin.part"));
+  // Saved through a link, the file it names takes the bytes and the link stays.
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.bin"));
+  EXPECT_EQ(ReadFILE("old.bin"), "\x11\x22");
   EXPECT_EQ(Answer(run.out, "load in.bin FFFE"), (std::vector<std::string>{"3 bytes from FFFEh run past FFFFh"}));
   EXPECT_EQ(Answer(run.out, "load missing.bin 100").size(), 1u);
 }
@@ -297,6 +303,7 @@ TEST_F(DebuggerTest, BadCommandsAreAnsweredAndTheSessionGoesOn) {
       {"u 0 70000", "\"70000\" is not a count from 1 to 65536 (decimal)"},
       {"d 0x", "\"0x\" is not a hexadecimal number"},
       {"load . 100", "\".\" is not a file that can be read"},
+      {"save . 100", "\".\" is not a plain file; nothing saved"},
       {"t /nonexistent/trace.txt", "cannot write the trace \"/nonexistent/trace.txt\": No such file or directory"},
       {"save \"no end", "a quote is not closed"},
       {"l", "no breakpoints or watchpoints"},
@@ -337,7 +344,8 @@ TEST_F(DebuggerTest, TraceOfTheProgramMatchesTheExpectedFile) {
 TEST_F(DebuggerTest, TraceCommandWritesTheStepsThatRun) {
   const RunRESULT run = Session("g " + At("callsite") + "\nt part.txt 3\nt\ns 5\nt\n");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(Answer(run.out, "t part.txt 3"), (std::vector<std::string>{"tracing to part.txt: 0 instructions of at most 3"}));
+  EXPECT_EQ(Answer(run.out, "t part.txt 3"),
+            (std::vector<std::string>{"tracing to part.txt: 0 instructions of at most 3"}));
   EXPECT_EQ(Answer(run.out, "s 5")[0], "trace complete: 3 instructions in part.txt");
   EXPECT_EQ(Answer(run.out, "s 5")[1], "stepped 5 instructions");
   const std::vector<std::string> expected = SplitLINES(ReadPATH(ZAV_TEST_DATA "/debug/trace.expected"));
