@@ -272,6 +272,8 @@ bool CmdDUMP(const WordLIST& args, RunREQUEST&) {
   return false;
 }
 
+std::string BytesTEXT(size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
 bool Fits(const PlaceADDR& at, size_t count) {
   if (at.addr + count <= 0x10000) return true;
   DebugSAY("%zu bytes from %s run past FFFFh", count, Hex4(at.addr).c_str());
@@ -298,13 +300,16 @@ bool CmdMEMORY(const WordLIST& args, RunREQUEST&) {
   return false;
 }
 
+// Files named relative go where the emulator was started, wherever the
+// console's file picker has since moved the current directory.
+//
 // Written beside the target and renamed over it, so a failed save leaves
 // an older file of that name as it was. A link is followed to its file;
 // anything but a plain file (a device, a directory) is refused, since the
 // rename would put the saved bytes in its place.
 bool TargetFILE(const std::string& path, std::string& target, std::string& error) {
   std::error_code code;
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, code);
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(FromSTART(path), code);
   if (code) return Refuse(error, "cannot write \"" + path + "\": " + code.message());
   const auto status = std::filesystem::status(resolved, code);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
@@ -341,14 +346,15 @@ bool CmdSAVE(const WordLIST& args, RunREQUEST&) {
   for (uint32_t a = range.from.addr; a <= range.to; ++a)
     bytes += char(PeekBYTE({static_cast<uint16_t>(a), range.from.page}));
   if (!WriteWHOLE(args[0], bytes, error)) return Say(error);
-  return Say("saved " + std::to_string(bytes.size()) + " bytes to " + args[0]);
+  return Say("saved " + BytesTEXT(bytes.size()) + " to " + args[0]);
 }
 
 bool ReadWHOLE(const std::string& path, std::string& bytes, std::string& error) {
   std::error_code code;
-  if (!std::filesystem::is_regular_file(path, code))
+  const std::string place = FromSTART(path);
+  if (!std::filesystem::is_regular_file(place, code))
     return Refuse(error, "\"" + path + "\" is not a file that can be read");
-  std::FILE* file = OpenREADING(path.c_str());
+  std::FILE* file = OpenREADING(place.c_str());
   if (!file) return Refuse(error, "cannot read \"" + path + "\": " + std::strerror(errno));
   char buffer[4096];
   size_t got = 0;
@@ -367,7 +373,7 @@ bool CmdLOAD(const WordLIST& args, RunREQUEST&) {
   if (bytes.empty()) return Say("\"" + args[0] + "\" is empty");
   if (!Fits(at, bytes.size())) return false;
   PokeBYTES(at, bytes);
-  return Say("loaded " + std::to_string(bytes.size()) + " bytes at " + BarePLACE(PageAT(at), at.addr));
+  return Say("loaded " + BytesTEXT(bytes.size()) + " at " + BarePLACE(PageAT(at), at.addr));
 }
 
 // ---- trace, help and the end

@@ -7,6 +7,7 @@
 #include "debug/output.h"
 #include "debug/show.h"
 #include "memory/memory.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void EndTRACE(const char* why) {
 
 bool TraceOPEN(const std::string& path, uint64_t limit, std::string& error) {
   if (TraceFILE) TraceCLOSE();
-  std::FILE* file = std::fopen(path.c_str(), "w");
+  std::FILE* file = std::fopen(FromSTART(path).c_str(), "w");
   if (!file) {
     error = "cannot write the trace \"" + path + "\": " + std::strerror(errno);
     return false;

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-// Starts a trace into path, replacing the file; at most limit lines (0: no limit).
+// Starts a trace into path (a relative one from where the emulator was
+// started), replacing the file; at most limit lines (0: no limit).
 bool TraceOPEN(const std::string& path, uint64_t limit, std::string& error);
 void TraceCLOSE();
 bool TraceON();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "debug/commands.h"
 #include "tests/support.h"
 
 namespace {
@@ -394,4 +395,25 @@ TEST_F(DebuggerTest, ConsoleInTheMiddleOfARunResumesIt) {
   EXPECT_EQ(stop[0], "break 1 at " + At("keyread") + " after 49171 instructions");
   EXPECT_EQ(run.out.find("zav> ", run.out.find("zav> c\n") + 1), run.out.find("zav> r\n"))
       << "no prompt between the console and the breakpoint";
+}
+
+// In the process itself: the console's file picker moves the current
+// directory, but files the debugger is told to write or read by a relative
+// name belong where the emulator was started, as screenshots do.
+class DebuggerFilesTest : public MachineTest {};
+
+TEST_F(DebuggerFilesTest, RelativeNamesAreTakenFromWhereTheRunStarted) {
+  std::filesystem::current_path(dir);
+  HeadlessSTART(ScriptEND::FAIL);
+  std::filesystem::create_directory(dir / "elsewhere");
+  std::filesystem::current_path(dir / "elsewhere");
+  WriteFILE("in.bin", "\x5A");
+  Poke(0x2000, {0x11, 0x22});
+  RunREQUEST request;
+  for (const char* line : {"save out.bin 2000-2001", "load in.bin 3000", "t trace.txt 1", "t off"})
+    EXPECT_FALSE(CommandLINE(line, request)) << line;
+  EXPECT_EQ(ReadFILE("out.bin"), "\x11\x22");
+  EXPECT_EQ(Peek(0x3000), 0x5A);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "trace.txt"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "elsewhere"));
 }
