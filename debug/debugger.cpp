@@ -94,6 +94,9 @@ bool DebugSTART(const DebugOPTIONS& options, std::string& error) {
   SayAT(Prompt);
   if (!options.trace.empty() && !TraceOPEN(options.trace, options.trace_count, error)) return false;
   if (!Prompt) return true;
+  // Line by line, so what the debugger says is there before the machine
+  // runs on, also when the output goes to a pipe or a file.
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   AcceptSTOP();
   TerminalSTART(options.window);
   Echo = !InputTERMINAL();

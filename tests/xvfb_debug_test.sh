@@ -45,12 +45,13 @@ booted() {
 }
 eventually booted || fail "c did not run the machine into the monitor"
 
+# The title's notice lasts a few seconds: it is looked at first.
 xdotool key --window "$wid" ctrl+F12 || fail "xdotool ctrl+F12"
-prompted_times 2 || fail "Ctrl+F12 did not stop into the prompt: $(cat out.txt)"
-[ "$(grep -c 'stopped by the user after' out.txt)" = 1 ] || fail "the stop by Ctrl+F12 is not reported: $(cat out.txt)"
 titled() { xdotool getwindowname "$wid" | grep -q 'debugger'; }
 eventually titled ||
   fail "the title does not say where the prompt is: $(xdotool getwindowname "$wid")"
+prompted_times 2 || fail "Ctrl+F12 did not stop into the prompt: $(cat out.txt)"
+[ "$(grep -c 'stopped by the user after' out.txt)" = 1 ] || fail "the stop by Ctrl+F12 is not reported: $(cat out.txt)"
 
 # The monitor's prompt blinks no cursor of its own: stopped, the frame stays as it is.
 snapshot stopped-1.png
@@ -58,7 +59,11 @@ sleep 0.5
 snapshot stopped-2.png
 [ "$(compare -metric AE stopped-1.png stopped-2.png null: 2>&1)" = 0 ] || fail "the frame changed while stopped"
 
+# Ctrl+C only once the prompt has taken the c: at the prompt it would only
+# start a fresh prompt.
 say c
+taken_twice() { [ "$(grep -c '^zav> c$' out.txt)" = 2 ]; }
+eventually taken_twice || fail "the second c was not taken: $(cat out.txt)"
 sleep 0.5
 kill -INT "$emu_pid" || fail "cannot interrupt zavemu"
 prompted_times 3 || fail "Ctrl+C did not stop into the prompt: $(cat out.txt)"
