@@ -1,3 +1,5 @@
+// The command table and what each command does. A command checks all its
+// words before it changes anything, and answers a bad one in one line.
 #include "debug/commands.h"
 
 #include <algorithm>
@@ -39,7 +41,7 @@ struct DebugCOMMAND {
   bool (*run)(const WordLIST& args, RunREQUEST& request);
 };
 
-bool Say(const std::string& text) {
+bool SayTEXT(const std::string& text) {
   DebugSAY("%s", text.c_str());
   return false;
 }
@@ -50,7 +52,7 @@ bool ArgsFIT(const WordLIST& args, size_t least, size_t most, const char* usage)
   return false;
 }
 
-std::string Hex4(unsigned v) {
+std::string HexWORD(unsigned v) {
   char text[8];
   std::snprintf(text, sizeof text, "%04Xh", v & 0xFFFF);
   return text;
@@ -108,7 +110,7 @@ bool CmdREGS(const WordLIST& args, RunREQUEST&) {
   std::vector<RegSETTING> settings(args.size());
   std::string error;
   for (size_t i = 0; i < args.size(); ++i)
-    if (!ParseSETTING(args[i], settings[i], error)) return Say(error);
+    if (!ParseSETTING(args[i], settings[i], error)) return SayTEXT(error);
   for (const RegSETTING& setting : settings) setting.reg->set(setting.value);
   ShowREGS();
   return false;
@@ -120,20 +122,20 @@ bool CmdSTEP(const WordLIST& args, RunREQUEST& request) {
   if (!ArgsFIT(args, 0, 1, "s [N]")) return false;
   uint64_t steps = 1;
   std::string error;
-  if (!args.empty() && !ParseCOUNT(args[0], COUNT_MAX, steps, error)) return Say(error);
+  if (!args.empty() && !ParseCOUNT(args[0], COUNT_MAX, steps, error)) return SayTEXT(error);
   request = {};
   request.steps = steps;
   return true;
 }
 
 // CALL, the conditional calls and RST come back to the next instruction.
-bool Returns(uint8_t op) { return op == 0xCD || (op & 0xC7) == 0xC4 || (op & 0xC7) == 0xC7; }
+bool CallsBACK(uint8_t op) { return op == 0xCD || (op & 0xC7) == 0xC4 || (op & 0xC7) == 0xC7; }
 
 bool CmdNEXT(const WordLIST& args, RunREQUEST& request) {
   if (!ArgsFIT(args, 0, 0, "n")) return false;
   request = {};
   const uint8_t op = PeekBYTE({reg_PC, ANY_PAGE});
-  if (!Returns(op)) {
+  if (!CallsBACK(op)) {
     request.steps = 1;
     return true;
   }
@@ -154,7 +156,7 @@ bool CmdGO(const WordLIST& args, RunREQUEST& request) {
   if (!ArgsFIT(args, 1, 1, "g ADDR")) return false;
   PlaceADDR place;
   std::string error;
-  if (!ParsePLACE(args[0], place, error)) return Say(error);
+  if (!ParsePLACE(args[0], place, error)) return SayTEXT(error);
   request = {};
   request.target = true;
   request.target_pc = place.addr;
@@ -165,11 +167,11 @@ bool CmdGO(const WordLIST& args, RunREQUEST& request) {
 // ---- breakpoints and watchpoints
 
 std::string PointTEXT(const PointDEF& point) {
-  const std::string where = point.page == ANY_PAGE ? Hex4(point.from) : BarePLACE(point.page, point.from);
+  const std::string where = point.page == ANY_PAGE ? HexWORD(point.from) : BarePLACE(point.page, point.from);
   if (!point.watch) return "break at " + where;
   const char* kinds[] = {"", "reads of ", "writes of ", "reads and writes of "};
   std::string text = std::string("watch ") + kinds[point.kinds] + where;
-  if (point.to != point.from) text.append("-").append(Hex4(point.to));
+  if (point.to != point.from) text.append("-").append(HexWORD(point.to));
   return text;
 }
 
@@ -183,7 +185,7 @@ bool CmdBREAK(const WordLIST& args, RunREQUEST&) {
   if (!ArgsFIT(args, 1, 1, "b ADDR  (P:ADDR: only while RAM page P is selected)")) return false;
   PlaceADDR place;
   std::string error;
-  if (!ParsePLACE(args[0], place, error)) return Say(error);
+  if (!ParsePLACE(args[0], place, error)) return SayTEXT(error);
   return SayPOINT(AddBREAK(place.addr, place.page));
 }
 
@@ -199,16 +201,16 @@ bool CmdWATCH(const WordLIST& args, RunREQUEST&) {
   if (!ArgsFIT(args, 1, 2, "w ADDR[-ADDR] [r|w|rw]")) return false;
   RangeADDR range;
   std::string error;
-  if (!ParseRANGE(args[0], range, error)) return Say(error);
+  if (!ParseRANGE(args[0], range, error)) return SayTEXT(error);
   uint8_t kinds = WATCH_READ | WATCH_WRITE;
   if (args.size() == 2 && !ParseKINDS(args[1], kinds))
-    return Say("\"" + args[1] + "\": watch reads (r), writes (w) or both (rw)");
+    return SayTEXT("\"" + args[1] + "\": watch reads (r), writes (w) or both (rw)");
   return SayPOINT(AddWATCH(range.from.addr, range.to, range.from.page, kinds));
 }
 
 bool CmdLIST(const WordLIST& args, RunREQUEST&) {
   if (!ArgsFIT(args, 0, 0, "l")) return false;
-  if (PointLIST().empty()) return Say("no breakpoints or watchpoints");
+  if (PointLIST().empty()) return SayTEXT("no breakpoints or watchpoints");
   for (const PointDEF& point : PointLIST())
     DebugSAY("%d: %-40s hits %llu", point.number, PointTEXT(point).c_str(),
              static_cast<unsigned long long>(point.hits));
@@ -219,13 +221,13 @@ bool CmdDELETE(const WordLIST& args, RunREQUEST&) {
   if (!ArgsFIT(args, 1, 1, "del N|all")) return false;
   if (args[0] == "all") {
     DeleteALL();
-    return Say("all breakpoints and watchpoints deleted");
+    return SayTEXT("all breakpoints and watchpoints deleted");
   }
   uint64_t number = 0;
   std::string error;
   if (!ParseCOUNT(args[0], 1000000, number, error) || !DeletePOINT(static_cast<int>(number)))
-    return Say("no breakpoint or watchpoint \"" + args[0] + "\" (l lists them)");
-  return Say("deleted " + args[0]);
+    return SayTEXT("no breakpoint or watchpoint \"" + args[0] + "\" (l lists them)");
+  return SayTEXT("deleted " + args[0]);
 }
 
 // ---- memory
@@ -233,9 +235,9 @@ bool CmdDELETE(const WordLIST& args, RunREQUEST&) {
 bool CmdUNASM(const WordLIST& args, RunREQUEST&) {
   if (!ArgsFIT(args, 0, 2, "u [ADDR [N]]")) return false;
   std::string error;
-  if (!args.empty() && !ParsePLACE(args[0], NextUNASM, error)) return Say(error);
+  if (!args.empty() && !ParsePLACE(args[0], NextUNASM, error)) return SayTEXT(error);
   uint64_t lines = UNASM_DEFAULT;
-  if (args.size() == 2 && !ParseCOUNT(args[1], LINES_MAX, lines, error)) return Say(error);
+  if (args.size() == 2 && !ParseCOUNT(args[1], LINES_MAX, lines, error)) return SayTEXT(error);
   for (uint64_t i = 0; i < lines; ++i) {
     uint8_t length = 1;
     DebugSAY("%s", InstrLINE(NextUNASM, &length).c_str());
@@ -244,7 +246,7 @@ bool CmdUNASM(const WordLIST& args, RunREQUEST&) {
   return false;
 }
 
-char Printable(uint8_t byte) { return byte >= 0x21 && byte <= 0x7E ? char(byte) : '.'; }
+char PrintableCHAR(uint8_t byte) { return byte >= 0x21 && byte <= 0x7E ? char(byte) : '.'; }
 
 void DumpLINE(const PlaceADDR& from, unsigned count) {
   std::string hex, text;
@@ -253,7 +255,7 @@ void DumpLINE(const PlaceADDR& from, unsigned count) {
     char cell[4];
     std::snprintf(cell, sizeof cell, "%02X ", byte);
     hex += cell;
-    text += Printable(byte);
+    text += PrintableCHAR(byte);
   }
   DebugSAY("%s  %-48s %s", PlaceTEXT(PageAT(from), from.addr).c_str(), hex.c_str(), text.c_str());
 }
@@ -262,7 +264,7 @@ bool CmdDUMP(const WordLIST& args, RunREQUEST&) {
   if (!ArgsFIT(args, 0, 1, "d [ADDR[-ADDR]]")) return false;
   RangeADDR range = {NextDUMP, 0};
   std::string error;
-  if (!args.empty() && !ParseRANGE(args[0], range, error)) return Say(error);
+  if (!args.empty() && !ParseRANGE(args[0], range, error)) return SayTEXT(error);
   uint32_t end = args.size() == 1 && args[0].find('-') != std::string::npos ? range.to
                                                                              : range.from.addr + DUMP_DEFAULT - 1u;
   if (end > 0xFFFF) end = 0xFFFF;
@@ -274,9 +276,9 @@ bool CmdDUMP(const WordLIST& args, RunREQUEST&) {
 
 std::string BytesTEXT(size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
-bool Fits(const PlaceADDR& at, size_t count) {
+bool FitsBELOW(const PlaceADDR& at, size_t count) {
   if (at.addr + count <= 0x10000) return true;
-  DebugSAY("%zu bytes from %s run past FFFFh", count, Hex4(at.addr).c_str());
+  DebugSAY("%zu bytes from %s run past FFFFh", count, HexWORD(at.addr).c_str());
   return false;
 }
 
@@ -289,13 +291,13 @@ bool CmdMEMORY(const WordLIST& args, RunREQUEST&) {
   if (!ArgsFIT(args, 2, 0x10001, "m ADDR BYTE...")) return false;
   PlaceADDR at;
   std::string error, bytes;
-  if (!ParsePLACE(args[0], at, error)) return Say(error);
+  if (!ParsePLACE(args[0], at, error)) return SayTEXT(error);
   for (size_t i = 1; i < args.size(); ++i) {
     unsigned v = 0;
-    if (!ParseHEX(args[i], 0xFF, v, error)) return Say(error);
+    if (!ParseHEX(args[i], 0xFF, v, error)) return SayTEXT(error);
     bytes += char(v);
   }
-  if (!Fits(at, bytes.size())) return false;
+  if (!FitsBELOW(at, bytes.size())) return false;
   PokeBYTES(at, bytes);
   return false;
 }
@@ -342,11 +344,11 @@ bool CmdSAVE(const WordLIST& args, RunREQUEST&) {
   if (!ArgsFIT(args, 2, 2, "save FILE ADDR[-ADDR]")) return false;
   RangeADDR range;
   std::string error, bytes;
-  if (!ParseRANGE(args[1], range, error)) return Say(error);
+  if (!ParseRANGE(args[1], range, error)) return SayTEXT(error);
   for (uint32_t a = range.from.addr; a <= range.to; ++a)
     bytes += char(PeekBYTE({static_cast<uint16_t>(a), range.from.page}));
-  if (!WriteWHOLE(args[0], bytes, error)) return Say(error);
-  return Say("saved " + BytesTEXT(bytes.size()) + " to " + args[0]);
+  if (!WriteWHOLE(args[0], bytes, error)) return SayTEXT(error);
+  return SayTEXT("saved " + BytesTEXT(bytes.size()) + " to " + args[0]);
 }
 
 bool ReadWHOLE(const std::string& path, std::string& bytes, std::string& error) {
@@ -368,25 +370,25 @@ bool CmdLOAD(const WordLIST& args, RunREQUEST&) {
   if (!ArgsFIT(args, 2, 2, "load FILE ADDR")) return false;
   PlaceADDR at;
   std::string error, bytes;
-  if (!ParsePLACE(args[1], at, error)) return Say(error);
-  if (!ReadWHOLE(args[0], bytes, error)) return Say(error);
-  if (bytes.empty()) return Say("\"" + args[0] + "\" is empty");
-  if (!Fits(at, bytes.size())) return false;
+  if (!ParsePLACE(args[1], at, error)) return SayTEXT(error);
+  if (!ReadWHOLE(args[0], bytes, error)) return SayTEXT(error);
+  if (bytes.empty()) return SayTEXT("\"" + args[0] + "\" is empty");
+  if (!FitsBELOW(at, bytes.size())) return false;
   PokeBYTES(at, bytes);
-  return Say("loaded " + BytesTEXT(bytes.size()) + " at " + BarePLACE(PageAT(at), at.addr));
+  return SayTEXT("loaded " + BytesTEXT(bytes.size()) + " at " + BarePLACE(PageAT(at), at.addr));
 }
 
 // ---- trace, help and the end
 
 bool CmdTRACE(const WordLIST& args, RunREQUEST&) {
   if (!ArgsFIT(args, 0, 2, "t [FILE [N] | off]")) return false;
-  if (args.empty()) return Say(TraceSTATUS());
-  if (args[0] == "off" && args.size() == 1) return TraceON() ? (TraceCLOSE(), false) : Say("no trace");
+  if (args.empty()) return SayTEXT(TraceSTATUS());
+  if (args[0] == "off" && args.size() == 1) return TraceON() ? (TraceCLOSE(), false) : SayTEXT("no trace");
   uint64_t limit = 0;
   std::string error;
-  if (args.size() == 2 && !ParseCOUNT(args[1], COUNT_MAX, limit, error)) return Say(error);
-  if (!TraceOPEN(args[0], limit, error)) return Say(error);
-  return Say(TraceSTATUS());
+  if (args.size() == 2 && !ParseCOUNT(args[1], COUNT_MAX, limit, error)) return SayTEXT(error);
+  if (!TraceOPEN(args[0], limit, error)) return SayTEXT(error);
+  return SayTEXT(TraceSTATUS());
 }
 
 bool CmdQUIT(const WordLIST& args, RunREQUEST&) {
@@ -440,13 +442,13 @@ bool PlainTEXT(const std::string& line) {
 }  // namespace
 
 bool CommandLINE(const std::string& line, RunREQUEST& request) {
-  if (!PlainTEXT(line)) return Say("the line holds control characters; nothing done");
+  if (!PlainTEXT(line)) return SayTEXT("the line holds control characters; nothing done");
   WordLIST words;
   std::string error;
-  if (!SplitWORDS(line, words, error)) return Say(error);
+  if (!SplitWORDS(line, words, error)) return SayTEXT(error);
   if (words.empty()) return false;
   const DebugCOMMAND* command = FindCOMMAND(words[0]);
-  if (!command) return Say("no command \"" + words[0] + "\" (h lists them)");
+  if (!command) return SayTEXT("no command \"" + words[0] + "\" (h lists them)");
   return command->run(WordLIST(words.begin() + 1, words.end()), request);
 }
 

@@ -22,7 +22,7 @@ bool Resume = false;  // the last run was cut short (F10, a change of loop) and 
 bool Started = false;
 RunREQUEST Request;
 
-std::string Counted(uint64_t n) {
+std::string InstrCOUNT(uint64_t n) {
   return std::to_string(n) + (n == 1 ? " instruction" : " instructions");
 }
 
@@ -37,12 +37,12 @@ void SayHITS() {
 }
 
 void SayWHY(StopWHY why) {
-  const std::string after = " after " + Counted(Request.done);
+  const std::string after = " after " + InstrCOUNT(Request.done);
   const std::string here = BarePLACE(LastPAGE, reg_PC);
   switch (why) {
     case StopWHY::BREAK: DebugSAY("break %d at %s%s", StopPOINT->number, here.c_str(), after.c_str()); break;
     case StopWHY::WATCH: DebugSAY("stopped by a watchpoint%s", after.c_str()), SayHITS(); break;
-    case StopWHY::STEPS: DebugSAY("stepped %s", Counted(Request.done).c_str()); break;
+    case StopWHY::STEPS: DebugSAY("stepped %s", InstrCOUNT(Request.done).c_str()); break;
     case StopWHY::TARGET: DebugSAY("reached %s%s", here.c_str(), after.c_str()); break;
     case StopWHY::USER: DebugSAY("stopped by the user%s", after.c_str()); break;
     default: break;

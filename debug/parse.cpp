@@ -1,3 +1,4 @@
+// The words and numbers of a command line.
 #include "debug/parse.h"
 
 #include <cctype>
@@ -6,21 +7,21 @@
 
 namespace {
 
-std::string Upper(std::string word) {
+std::string UpperCASE(std::string word) {
   for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return word;
 }
 
 // The word without a 0x in front or an H behind.
 std::string HexDIGITS(const std::string& word) {
-  std::string digits = Upper(word);
+  std::string digits = UpperCASE(word);
   if (digits.size() > 2 && digits.compare(0, 2, "0X") == 0) digits.erase(0, 2);
   else if (digits.size() > 1 && digits.back() == 'H') digits.pop_back();
   return digits;
 }
 
 bool PairVALUE(const std::string& word, uint16_t& value) {
-  const std::string name = Upper(word);
+  const std::string name = UpperCASE(word);
   const struct {
     const char* name;
     uint16_t value;

@@ -1,3 +1,4 @@
+// Breakpoints and watchpoints: the list the user sees, and the maps the loops read.
 #include "debug/points.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // Breakpoints and watchpoints, numbered together in the order they were set.
-// The loops look them up in two maps of the whole address space, one byte a
+// The loops look them up in two maps of the whole address space, one byte an
 // address, so an armed run pays one load per instruction or per access; the
 // rest (the page a point is bound to, which point it was) is sorted out on
 // the cold path when the map says an address is marked.

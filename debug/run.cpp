@@ -1,3 +1,4 @@
+// The debugger's runs: the loop instantiations and the checks between instructions.
 #include "debug/run.h"
 
 #include "cpu/dispatch.h"
@@ -48,7 +49,7 @@ bool TraceDUE(uint16_t pc, uint64_t) {
   return true;
 }
 
-bool Stop(StopWHY why) {
+bool StopBY(StopWHY why) {
   StopREASON = why;
   return true;
 }
@@ -56,9 +57,9 @@ bool Stop(StopWHY why) {
 // The machine's own poll, and the debugger's stop request on top of it.
 bool PollSTOPS() {
   const bool f10 = CPU_poll();
-  if (HostQUIT()) return Stop(StopWHY::QUIT);
-  if (f10) return Stop(StopWHY::CONSOLE);
-  if (StopACCEPTED() && HostSTOP()) return ClearSTOP(), Stop(StopWHY::USER);
+  if (HostQUIT()) return StopBY(StopWHY::QUIT);
+  if (f10) return StopBY(StopWHY::CONSOLE);
+  if (StopACCEPTED() && HostSTOP()) return ClearSTOP(), StopBY(StopWHY::USER);
   return false;
 }
 
@@ -71,8 +72,8 @@ bool TargetMET() {
 
 bool BreakSTOPS() {
   const uint8_t mark = BreakMAP[reg_PC];
-  if ((mark & BREAK_USER) && (StopPOINT = BreakHIT(reg_PC, LastPAGE))) return Stop(StopWHY::BREAK);
-  return (mark & BREAK_TARGET) && TargetMET() && Stop(StopWHY::TARGET);
+  if ((mark & BREAK_USER) && (StopPOINT = BreakHIT(reg_PC, LastPAGE))) return StopBY(StopWHY::BREAK);
+  return (mark & BREAK_TARGET) && TargetMET() && StopBY(StopWHY::TARGET);
 }
 
 // Before instruction number count of the run. The first instruction of a
@@ -81,11 +82,11 @@ bool BreakSTOPS() {
 // F10 or the end of a trace cut short resumes with neither missed.
 bool DebugACT(uint64_t count) {
   StopCOUNT = count;
-  if (WatchCOUNT) return Stop(StopWHY::WATCH);
-  if (count > StepLIMIT) return Stop(StopWHY::STEPS);
+  if (WatchCOUNT) return StopBY(StopWHY::WATCH);
+  if (count > StepLIMIT) return StopBY(StopWHY::STEPS);
   if (count > 1 && BreakMAP[reg_PC] && BreakSTOPS()) return true;
   if (PollDUE(count) && PollSTOPS()) return true;
-  if (TracedRUN && !TraceON()) return Stop(StopWHY::RESELECT);
+  if (TracedRUN && !TraceON()) return StopBY(StopWHY::RESELECT);
   if (TracedRUN) TraceLINE();
   return false;
 }

@@ -1,3 +1,4 @@
+// How the debugger names what it shows.
 #include "debug/show.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Reading command lines from standard input without holding the window up.
 #include "debug/terminal.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// The trace file, buffered in large blocks: a traced run writes a line per instruction.
 #include "debug/trace.h"
 
 #include <cerrno>
