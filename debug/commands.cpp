@@ -112,6 +112,7 @@ bool CmdREGS(const WordLIST& args, RunREQUEST&) {
   for (size_t i = 0; i < args.size(); ++i)
     if (!ParseSETTING(args[i], settings[i], error)) return SayTEXT(error);
   for (const RegSETTING& setting : settings) setting.reg->set(setting.value);
+  if (!settings.empty()) CursorsAT(reg_PC);
   ShowREGS();
   return false;
 }
