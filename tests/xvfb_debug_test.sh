@@ -11,7 +11,10 @@ set -u
 # The prompt's input is a pipe that this script keeps open and writes to.
 mkfifo commands
 exec 4<>commands
-timeout 60 "$emu" --debug <commands >out.txt 2>err.txt &
+# In the foreground mode timeout hands a SIGINT to zavemu once; otherwise it
+# sends it to its whole process group as well, and zavemu would take the
+# second as the impatient Ctrl+C that ends it.
+timeout --foreground 60 "$emu" --debug <commands >out.txt 2>err.txt &
 emu_pid=$!
 find_window
 
