@@ -19,4 +19,4 @@ bool PollKEYBOARD(uint64_t) {
 
 }  // namespace
 
-void CPU_execute() { RunCORE<PollDUE, PollKEYBOARD>(); }
+void CPU_execute() { RunChosenCORE<PollDUE, PollKEYBOARD>(); }

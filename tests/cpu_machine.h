@@ -19,7 +19,7 @@ inline bool StepACT(uint64_t) { return true; }
 
 inline void RunSTEPS(uint64_t n) {
   StepLIMIT = n;
-  RunCORE<StepDUE, StepACT>();
+  RunChosenCORE<StepDUE, StepACT>();
 }
 
 // ROM bytes cannot be written through the bus.
