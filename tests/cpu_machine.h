@@ -1,6 +1,7 @@
 // A machine for processor tests: buffers allocated and cleared, an empty ROM,
 // and RunSTEPS, which runs exactly n instructions through the interpreter's
-// own dispatch and then leaves every register in the globals.
+// own dispatch, with the flag rules of the model in ModelCPU, and then leaves
+// every register in the globals.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -55,5 +56,10 @@ class CpuTest : public MachineTest {
     std::memset(BufDISK, 0x00, DISK_SIZE);
     CPU_reset();
     SetREGS({0x00, 0x02, 0, 0, 0, 0, 0, 0, 0xE000, 0x0100});
+  }
+  // A test may choose the chip's flag rules; the next one starts on the machine's.
+  void TearDown() override {
+    ModelCPU = CpuMODEL::ZAVIK;
+    MachineTest::TearDown();
   }
 };
