@@ -38,7 +38,7 @@ bool ReadPROGRAM(const char* path, std::vector<uint8_t>& program) {
 // The model named by --cpu's value, given as "--cpu=NAME" or as the next argument.
 bool TakeMODEL(const std::string& arg, int argc, char** argv, int& i, std::string& complaint) {
   std::string name;
-  if (arg.size() > 6) name = arg.substr(6);
+  if (arg != "--cpu") name = arg.substr(std::strlen("--cpu="));
   else if (i + 1 < argc) name = argv[++i];
   if (ModelNAMED(name.c_str(), ModelCPU)) return true;
   complaint = name.empty() ? "--cpu needs a value: zavik or 8080"
