@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "cpu/cpu.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl.h"
 #include "shell/shell.h"
@@ -19,6 +20,7 @@ struct HostOPTIONS {
   bool help = false;
   std::string script;
   SdlOPTIONS window;
+  CpuMODEL cpu = CpuMODEL::ZAVIK;
 };
 
 // A long option: its name, what its value is called (nullptr when it takes
@@ -51,11 +53,18 @@ bool TakeSCALE(HostOPTIONS& host, const std::string& value, std::string& error) 
   return true;
 }
 
+bool TakeCPU(HostOPTIONS& host, const std::string& value, std::string& error) {
+  if (ModelNAMED(value.c_str(), host.cpu)) return true;
+  error = "--cpu takes zavik or 8080, not \"" + value + "\"";
+  return false;
+}
+
 constexpr LongOPTION LongOPTIONS[] = {
     {"--headless", nullptr, "run without a window, on a virtual clock", TakeHEADLESS},
     {"--script", "FILE", "key script for a headless run (implies --headless)", TakeSCRIPT},
     {"--scale", "N", "window zoom, 1-16 (default: the largest that fits)", TakeSCALE},
     {"--fullscreen", nullptr, "start in full screen", TakeFULLSCREEN},
+    {"--cpu", "MODEL", "flag rules: zavik (default) or 8080 (as on an 8080 chip)", TakeCPU},
     {"--help", nullptr, "this page", TakeHELP},
 };
 
@@ -142,5 +151,6 @@ int main(int argc, char** argv) {
     ShowHostHELP();
     return 0;
   }
+  ModelCPU = host.cpu;
   return host.headless ? RunHEADLESS(host, machine_args) : RunWINDOW(host, machine_args);
 }
