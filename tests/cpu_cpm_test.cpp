@@ -95,10 +95,16 @@ TEST(CpmProgramTest, Exerciser8080PassesLxiAndMviAndPinsTheOtherCrcs) {
   EXPECT_EQ(run.out, Pinned("8080EXM"));
 }
 
+namespace {
+
 struct SiliconRUN {
   const char* program;
   const char* instructions;
 };
+
+void PrintTo(const SiliconRUN& run, std::ostream* out) { *out << run.program; }
+
+}  // namespace
 
 class ChipCpmTest : public ::testing::TestWithParam<SiliconRUN> {};
 

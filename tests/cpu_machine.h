@@ -48,6 +48,9 @@ inline std::ostream& operator<<(std::ostream& out, const CpuREGS& r) {
   return out << text;
 }
 
+// Test names show the model by name.
+inline void PrintTo(CpuMODEL model, std::ostream* out) { *out << ModelNAME(model); }
+
 class CpuTest : public MachineTest {
  protected:
   void SetUp() override {
