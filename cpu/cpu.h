@@ -7,7 +7,7 @@
 #include "memory/memory.h"
 
 extern uint8_t reg_A, reg_B, reg_C, reg_D, reg_E, reg_H, reg_L;
-extern uint8_t reg_F;  // S 80h, Z 40h, AC 10h, P 04h, C 01h; bits 1, 3, 5 hold what was stored
+extern uint8_t reg_F;  // S 80h, Z 40h, AC 10h, P 04h, C 01h; bits 1, 3, 5: see CpuMODEL
 extern uint16_t reg_SP;
 
 enum : uint8_t { FLAG_S = 0x80, FLAG_Z = 0x40, FLAG_AC = 0x10, FLAG_P = 0x04, FLAG_C = 0x01 };

@@ -29,8 +29,9 @@ struct FlagTABLES {
   uint8_t dcr[256];    // ... of DCR's result
 };
 
-// DCR's AC: on the machine a half-borrow, set when the low digit wrapped to
-// Fh; the chip adds FFh, which carries out of bit 3 unless the low digit was 0.
+// DCR's AC, from the result r: on the machine a half-borrow, set when the low
+// digit wrapped to Fh; the chip adds FFh, which carries out of bit 3 unless
+// the low digit was 0, that is unless it wrapped.
 constexpr bool DcrAC(CpuMODEL model, int r) {
   const bool wrapped = (r & 0x0F) == 0x0F;
   return model == CpuMODEL::I8080 ? !wrapped : wrapped;
