@@ -311,9 +311,9 @@ template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count),
 // The loop of the model in ModelCPU, as it stands when the run starts.
 template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count)>
 void RunChosenCORE() {
-  if (ModelCPU == CpuMODEL::I8080) {
-    RunCORE<Due, Act, CpuMODEL::I8080>();
-  } else {
+  if (ModelCPU == CpuMODEL::ZAVIK) {
     RunCORE<Due, Act, CpuMODEL::ZAVIK>();
+  } else {
+    RunCORE<Due, Act, CpuMODEL::I8080>();
   }
 }
