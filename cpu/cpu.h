@@ -25,6 +25,7 @@ extern CpuMODEL ModelCPU;  // read when a run of the loop starts
 // "zavik" and "8080"; false for any other name.
 bool ModelNAMED(const char* name, CpuMODEL& model);
 const char* ModelNAME(CpuMODEL model);
+inline constexpr const char* MODEL_CHOICES = "zavik or 8080";  // for messages
 
 void CPU_reset();    // paging and video registers 0, reg_PC = F800h; nothing else
 void CPU_execute();  // run from reg_PC until the poll sees F10 held down

@@ -55,7 +55,7 @@ bool TakeSCALE(HostOPTIONS& host, const std::string& value, std::string& error) 
 
 bool TakeCPU(HostOPTIONS& host, const std::string& value, std::string& error) {
   if (ModelNAMED(value.c_str(), host.cpu)) return true;
-  error = "--cpu takes zavik or 8080, not \"" + value + "\"";
+  error = std::string("--cpu takes ") + MODEL_CHOICES + ", not \"" + value + "\"";
   return false;
 }
 

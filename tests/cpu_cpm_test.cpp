@@ -103,6 +103,7 @@ struct SiliconRUN {
 };
 
 void PrintTo(const SiliconRUN& run, std::ostream* out) { *out << run.program; }
+std::string SiliconRunNAME(const ::testing::TestParamInfo<SiliconRUN>& run) { return run.param.program; }
 
 }  // namespace
 
@@ -113,10 +114,6 @@ TEST_P(ChipCpmTest, PrintsExactlyWhatSiliconPrints) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Silicon(GetParam().program));
   EXPECT_NE(run.err.find(std::string("instructions: ") + GetParam().instructions + "\n"), std::string::npos) << run.err;
-}
-
-std::string SiliconRunNAME(const ::testing::TestParamInfo<SiliconRUN>& run) {
-  return run.param.program;
 }
 
 INSTANTIATE_TEST_SUITE_P(Chip8080, ChipCpmTest,

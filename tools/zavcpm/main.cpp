@@ -41,8 +41,8 @@ bool TakeMODEL(const std::string& arg, int argc, char** argv, int& i, std::strin
   if (arg != "--cpu") name = arg.substr(std::strlen("--cpu="));
   else if (i + 1 < argc) name = argv[++i];
   if (ModelNAMED(name.c_str(), ModelCPU)) return true;
-  complaint = name.empty() ? "--cpu needs a value: zavik or 8080"
-                           : "--cpu takes zavik or 8080, not \"" + name + "\"";
+  complaint = name.empty() ? std::string("--cpu needs a value: ") + MODEL_CHOICES
+                           : std::string("--cpu takes ") + MODEL_CHOICES + ", not \"" + name + "\"";
   return false;
 }
 
@@ -53,10 +53,10 @@ int main(int argc, char** argv) {
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    std::string complaint;
     if (arg == "--stats") {
       stats = true;
     } else if (arg == "--cpu" || arg.starts_with("--cpu=")) {
+      std::string complaint;
       if (!TakeMODEL(arg, argc, argv, i, complaint)) return Usage(complaint.c_str());
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Usage(("unknown option " + arg).c_str());
