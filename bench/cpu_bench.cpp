@@ -1,6 +1,7 @@
 // Emulated instructions per second of the interpreter, through zavcpm's own
 // loop: the CP/M exerciser 8080EXM (2.9 billion instructions, most of them
-// in its ALU group) and the shorter CPUTEST. Console output is thrown away.
+// in its ALU group) and the shorter CPUTEST, on the machine's flag rules,
+// and 8080EXM once more on the chip's. Console output is thrown away.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu/cpu.h"
 #include "tools/zavcpm/cpm.h"
 
 namespace {
@@ -19,7 +21,8 @@ std::vector<uint8_t> LoadPROGRAM(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void RunPROGRAM(benchmark::State& state, const char* name) {
+void RunPROGRAM(benchmark::State& state, const char* name, CpuMODEL model = CpuMODEL::ZAVIK) {
+  ModelCPU = model;
   const std::vector<uint8_t> program = LoadPROGRAM(name);
   if (program.empty()) {
     state.SkipWithError(("cannot read " + std::string(name)).c_str());
@@ -44,10 +47,12 @@ void RunPROGRAM(benchmark::State& state, const char* name) {
 
 void Exerciser8080(benchmark::State& state) { RunPROGRAM(state, "8080EXM.COM"); }
 void Cputest(benchmark::State& state) { RunPROGRAM(state, "CPUTEST.COM"); }
+void Exerciser8080Chip(benchmark::State& state) { RunPROGRAM(state, "8080EXM.COM", CpuMODEL::I8080); }
 
 }  // namespace
 
 BENCHMARK(Exerciser8080)->Iterations(1)->Unit(benchmark::kSecond)->UseManualTime();
+BENCHMARK(Exerciser8080Chip)->Iterations(1)->Unit(benchmark::kSecond)->UseManualTime();
 BENCHMARK(Cputest)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -7,11 +7,25 @@
 #include "memory/memory.h"
 
 extern uint8_t reg_A, reg_B, reg_C, reg_D, reg_E, reg_H, reg_L;
-extern uint8_t reg_F;  // S 80h, Z 40h, AC 10h, P 04h, C 01h; bits 1, 3, 5 hold what was stored
+extern uint8_t reg_F;  // S 80h, Z 40h, AC 10h, P 04h, C 01h; bits 1, 3, 5: see CpuMODEL
 extern uint16_t reg_SP;
 
 enum : uint8_t { FLAG_S = 0x80, FLAG_Z = 0x40, FLAG_AC = 0x10, FLAG_P = 0x04, FLAG_C = 0x01 };
 enum : int { POLL_MASK = 0x3FFF };  // the keyboard is looked at every 16,384 instructions
+
+// Whose flag rules the processor follows. The machine's own keep bits 1, 3
+// and 5 of the flag byte as storage and make AC a half-borrow after a
+// subtraction or decrement and bit 3 of the result after AND. An Intel 8080
+// chip has no storage there (bit 1 reads 1, bits 3 and 5 read 0), subtracts
+// by adding the complement, whose carry out of bit 3 is AC, and sets AC after
+// AND from bit 3 of either operand. Everything else is the same on both.
+enum class CpuMODEL : uint8_t { ZAVIK, I8080 };
+extern CpuMODEL ModelCPU;  // read when a run of the loop starts
+
+// "zavik" and "8080"; false for any other name.
+bool ModelNAMED(const char* name, CpuMODEL& model);
+const char* ModelNAME(CpuMODEL model);
+inline constexpr const char* MODEL_CHOICES = "zavik or 8080";  // for messages
 
 void CPU_reset();    // paging and video registers 0, reg_PC = F800h; nothing else
 void CPU_execute();  // run from reg_PC until the poll sees F10 held down

@@ -3,8 +3,10 @@
 // indirect jump, so the order of the cases is only the order of reading.
 //
 // RunCORE is shared by the machine's own loop and by the CP/M runner; they
-// differ only in what happens between instructions. Due(pc, count) is asked
-// before every fetch, count being the number of instructions begun in this
+// differ only in what happens between instructions. Each also comes once per
+// processor model, the third argument, which decides the flag rules alone;
+// RunChosenCORE takes the one ModelCPU names. Due(pc, count) is asked before
+// every fetch, count being the number of instructions begun in this
 // run, this one included; when it answers true the globals are brought up to
 // date and Act(count) runs, which may change any of them and returns true to
 // end the run before this instruction is fetched. State is the working
@@ -27,16 +29,19 @@ template <bool (*Act)(uint64_t count)>
 // Flattened: every bus helper and handler is inlined, the screen check of a
 // store included, so nothing in the loop calls out but the device, screen
 // and speaker code and the hook.
-template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count), class State = CoreSTATE>
+template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count), CpuMODEL Model,
+          class State = CoreSTATE>
 [[gnu::flatten]] void RunCORE() {
   State k;
   LoadSTATE(k);
+  k.f = HeldFLAGS<Model>(k.f);
   for (uint64_t count = 0;;) {
     ++count;
     if (Due(k.pc, count)) [[unlikely]] {
       SaveSTATE(k);
       if (ActCOLD<Act>(count)) return;
       LoadSTATE(k);
+      k.f = HeldFLAGS<Model>(k.f);
     }
     // After the fetch k.pc is the address after the opcode. Handlers pass
     // data addresses to the bus instead of moving it, so no saved copy is
@@ -140,24 +145,24 @@ template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count),
       case 0xC1: k.bc = PopWORD(k); break;  // POP B
       case 0xD1: k.de = PopWORD(k); break;  // POP D
       case 0xE1: k.hl = PopWORD(k); break;  // POP H
-      case 0xF1: OpPopPSW(k); break;  // POP PSW
+      case 0xF1: OpPopPSW<Model>(k); break;  // POP PSW
       // INR and DCR
-      case 0x3C: k.a = OpINR(k.f, k.a); break;  // INR A
-      case 0x04: SetHIGH(k.bc, OpINR(k.f, HighOF(k.bc))); break;  // INR B
-      case 0x0C: SetLOW(k.bc, OpINR(k.f, LowOF(k.bc))); break;  // INR C
-      case 0x14: SetHIGH(k.de, OpINR(k.f, HighOF(k.de))); break;  // INR D
-      case 0x1C: SetLOW(k.de, OpINR(k.f, LowOF(k.de))); break;  // INR E
-      case 0x24: SetHIGH(k.hl, OpINR(k.f, HighOF(k.hl))); break;  // INR H
-      case 0x2C: SetLOW(k.hl, OpINR(k.f, LowOF(k.hl))); break;  // INR L
-      case 0x34: OpInrM(k); break;  // INR M
-      case 0x3D: k.a = OpDCR(k.f, k.a); break;  // DCR A
-      case 0x05: SetHIGH(k.bc, OpDCR(k.f, HighOF(k.bc))); break;  // DCR B
-      case 0x0D: SetLOW(k.bc, OpDCR(k.f, LowOF(k.bc))); break;  // DCR C
-      case 0x15: SetHIGH(k.de, OpDCR(k.f, HighOF(k.de))); break;  // DCR D
-      case 0x1D: SetLOW(k.de, OpDCR(k.f, LowOF(k.de))); break;  // DCR E
-      case 0x25: SetHIGH(k.hl, OpDCR(k.f, HighOF(k.hl))); break;  // DCR H
-      case 0x2D: SetLOW(k.hl, OpDCR(k.f, LowOF(k.hl))); break;  // DCR L
-      case 0x35: OpDcrM(k); break;  // DCR M
+      case 0x3C: k.a = OpINR<Model>(k.f, k.a); break;  // INR A
+      case 0x04: SetHIGH(k.bc, OpINR<Model>(k.f, HighOF(k.bc))); break;  // INR B
+      case 0x0C: SetLOW(k.bc, OpINR<Model>(k.f, LowOF(k.bc))); break;  // INR C
+      case 0x14: SetHIGH(k.de, OpINR<Model>(k.f, HighOF(k.de))); break;  // INR D
+      case 0x1C: SetLOW(k.de, OpINR<Model>(k.f, LowOF(k.de))); break;  // INR E
+      case 0x24: SetHIGH(k.hl, OpINR<Model>(k.f, HighOF(k.hl))); break;  // INR H
+      case 0x2C: SetLOW(k.hl, OpINR<Model>(k.f, LowOF(k.hl))); break;  // INR L
+      case 0x34: OpInrM<Model>(k); break;  // INR M
+      case 0x3D: k.a = OpDCR<Model>(k.f, k.a); break;  // DCR A
+      case 0x05: SetHIGH(k.bc, OpDCR<Model>(k.f, HighOF(k.bc))); break;  // DCR B
+      case 0x0D: SetLOW(k.bc, OpDCR<Model>(k.f, LowOF(k.bc))); break;  // DCR C
+      case 0x15: SetHIGH(k.de, OpDCR<Model>(k.f, HighOF(k.de))); break;  // DCR D
+      case 0x1D: SetLOW(k.de, OpDCR<Model>(k.f, LowOF(k.de))); break;  // DCR E
+      case 0x25: SetHIGH(k.hl, OpDCR<Model>(k.f, HighOF(k.hl))); break;  // DCR H
+      case 0x2D: SetLOW(k.hl, OpDCR<Model>(k.f, LowOF(k.hl))); break;  // DCR L
+      case 0x35: OpDcrM<Model>(k); break;  // DCR M
       // INX, DCX and DAD
       case 0x03: ++k.bc; break;  // INX B
       case 0x13: ++k.de; break;  // INX D
@@ -214,33 +219,33 @@ template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count),
       case 0xF0: OpRcc(k, op); break;  // RP
       case 0xF8: OpRcc(k, op); break;  // RM
       // logic
-      case 0xA7: OpANA(k, k.a); break;  // ANA A
-      case 0xA0: OpANA(k, HighOF(k.bc)); break;  // ANA B
-      case 0xA1: OpANA(k, LowOF(k.bc)); break;  // ANA C
-      case 0xA2: OpANA(k, HighOF(k.de)); break;  // ANA D
-      case 0xA3: OpANA(k, LowOF(k.de)); break;  // ANA E
-      case 0xA4: OpANA(k, HighOF(k.hl)); break;  // ANA H
-      case 0xA5: OpANA(k, LowOF(k.hl)); break;  // ANA L
-      case 0xA6: OpANA(k, ReadM(k)); break;  // ANA M
-      case 0xE6: OpANA(k, FetchBYTE(k)); break;  // ANI n
-      case 0xAF: OpXRA(k, k.a); break;  // XRA A
-      case 0xA8: OpXRA(k, HighOF(k.bc)); break;  // XRA B
-      case 0xA9: OpXRA(k, LowOF(k.bc)); break;  // XRA C
-      case 0xAA: OpXRA(k, HighOF(k.de)); break;  // XRA D
-      case 0xAB: OpXRA(k, LowOF(k.de)); break;  // XRA E
-      case 0xAC: OpXRA(k, HighOF(k.hl)); break;  // XRA H
-      case 0xAD: OpXRA(k, LowOF(k.hl)); break;  // XRA L
-      case 0xAE: OpXRA(k, ReadM(k)); break;  // XRA M
-      case 0xEE: OpXRA(k, FetchBYTE(k)); break;  // XRI n
-      case 0xB7: OpORA(k, k.a); break;  // ORA A
-      case 0xB0: OpORA(k, HighOF(k.bc)); break;  // ORA B
-      case 0xB1: OpORA(k, LowOF(k.bc)); break;  // ORA C
-      case 0xB2: OpORA(k, HighOF(k.de)); break;  // ORA D
-      case 0xB3: OpORA(k, LowOF(k.de)); break;  // ORA E
-      case 0xB4: OpORA(k, HighOF(k.hl)); break;  // ORA H
-      case 0xB5: OpORA(k, LowOF(k.hl)); break;  // ORA L
-      case 0xB6: OpORA(k, ReadM(k)); break;  // ORA M
-      case 0xF6: OpORA(k, FetchBYTE(k)); break;  // ORI n
+      case 0xA7: OpANA<Model>(k, k.a); break;  // ANA A
+      case 0xA0: OpANA<Model>(k, HighOF(k.bc)); break;  // ANA B
+      case 0xA1: OpANA<Model>(k, LowOF(k.bc)); break;  // ANA C
+      case 0xA2: OpANA<Model>(k, HighOF(k.de)); break;  // ANA D
+      case 0xA3: OpANA<Model>(k, LowOF(k.de)); break;  // ANA E
+      case 0xA4: OpANA<Model>(k, HighOF(k.hl)); break;  // ANA H
+      case 0xA5: OpANA<Model>(k, LowOF(k.hl)); break;  // ANA L
+      case 0xA6: OpANA<Model>(k, ReadM(k)); break;  // ANA M
+      case 0xE6: OpANA<Model>(k, FetchBYTE(k)); break;  // ANI n
+      case 0xAF: OpXRA<Model>(k, k.a); break;  // XRA A
+      case 0xA8: OpXRA<Model>(k, HighOF(k.bc)); break;  // XRA B
+      case 0xA9: OpXRA<Model>(k, LowOF(k.bc)); break;  // XRA C
+      case 0xAA: OpXRA<Model>(k, HighOF(k.de)); break;  // XRA D
+      case 0xAB: OpXRA<Model>(k, LowOF(k.de)); break;  // XRA E
+      case 0xAC: OpXRA<Model>(k, HighOF(k.hl)); break;  // XRA H
+      case 0xAD: OpXRA<Model>(k, LowOF(k.hl)); break;  // XRA L
+      case 0xAE: OpXRA<Model>(k, ReadM(k)); break;  // XRA M
+      case 0xEE: OpXRA<Model>(k, FetchBYTE(k)); break;  // XRI n
+      case 0xB7: OpORA<Model>(k, k.a); break;  // ORA A
+      case 0xB0: OpORA<Model>(k, HighOF(k.bc)); break;  // ORA B
+      case 0xB1: OpORA<Model>(k, LowOF(k.bc)); break;  // ORA C
+      case 0xB2: OpORA<Model>(k, HighOF(k.de)); break;  // ORA D
+      case 0xB3: OpORA<Model>(k, LowOF(k.de)); break;  // ORA E
+      case 0xB4: OpORA<Model>(k, HighOF(k.hl)); break;  // ORA H
+      case 0xB5: OpORA<Model>(k, LowOF(k.hl)); break;  // ORA L
+      case 0xB6: OpORA<Model>(k, ReadM(k)); break;  // ORA M
+      case 0xF6: OpORA<Model>(k, FetchBYTE(k)); break;  // ORI n
       // carry, complement, SP from HL, ports
       case 0x37: OpSTC(k); break;  // STC
       case 0x3F: OpCMC(k); break;  // CMC
@@ -249,53 +254,53 @@ template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count),
       case 0xDB: OpIN(k); break;  // IN n
       case 0xD3: OpOUT(k); break;  // OUT n
       // arithmetic
-      case 0x87: OpADD(k, k.a); break;  // ADD A
-      case 0x80: OpADD(k, HighOF(k.bc)); break;  // ADD B
-      case 0x81: OpADD(k, LowOF(k.bc)); break;  // ADD C
-      case 0x82: OpADD(k, HighOF(k.de)); break;  // ADD D
-      case 0x83: OpADD(k, LowOF(k.de)); break;  // ADD E
-      case 0x84: OpADD(k, HighOF(k.hl)); break;  // ADD H
-      case 0x85: OpADD(k, LowOF(k.hl)); break;  // ADD L
-      case 0x86: OpADD(k, ReadM(k)); break;  // ADD M
-      case 0xC6: OpADD(k, FetchBYTE(k)); break;  // ADI n
-      case 0x8F: OpADC(k, k.a); break;  // ADC A
-      case 0x88: OpADC(k, HighOF(k.bc)); break;  // ADC B
-      case 0x89: OpADC(k, LowOF(k.bc)); break;  // ADC C
-      case 0x8A: OpADC(k, HighOF(k.de)); break;  // ADC D
-      case 0x8B: OpADC(k, LowOF(k.de)); break;  // ADC E
-      case 0x8C: OpADC(k, HighOF(k.hl)); break;  // ADC H
-      case 0x8D: OpADC(k, LowOF(k.hl)); break;  // ADC L
-      case 0x8E: OpADC(k, ReadM(k)); break;  // ADC M
-      case 0xCE: OpADC(k, FetchBYTE(k)); break;  // ACI n
-      case 0x97: OpSUB(k, k.a); break;  // SUB A
-      case 0x90: OpSUB(k, HighOF(k.bc)); break;  // SUB B
-      case 0x91: OpSUB(k, LowOF(k.bc)); break;  // SUB C
-      case 0x92: OpSUB(k, HighOF(k.de)); break;  // SUB D
-      case 0x93: OpSUB(k, LowOF(k.de)); break;  // SUB E
-      case 0x94: OpSUB(k, HighOF(k.hl)); break;  // SUB H
-      case 0x95: OpSUB(k, LowOF(k.hl)); break;  // SUB L
-      case 0x96: OpSUB(k, ReadM(k)); break;  // SUB M
-      case 0xD6: OpSUB(k, FetchBYTE(k)); break;  // SUI n
-      case 0x9F: OpSBB(k, k.a); break;  // SBB A
-      case 0x98: OpSBB(k, HighOF(k.bc)); break;  // SBB B
-      case 0x99: OpSBB(k, LowOF(k.bc)); break;  // SBB C
-      case 0x9A: OpSBB(k, HighOF(k.de)); break;  // SBB D
-      case 0x9B: OpSBB(k, LowOF(k.de)); break;  // SBB E
-      case 0x9C: OpSBB(k, HighOF(k.hl)); break;  // SBB H
-      case 0x9D: OpSBB(k, LowOF(k.hl)); break;  // SBB L
-      case 0x9E: OpSBB(k, ReadM(k)); break;  // SBB M
-      case 0xDE: OpSBB(k, FetchBYTE(k)); break;  // SBI n
-      case 0xBF: OpCMP(k, k.a); break;  // CMP A
-      case 0xB8: OpCMP(k, HighOF(k.bc)); break;  // CMP B
-      case 0xB9: OpCMP(k, LowOF(k.bc)); break;  // CMP C
-      case 0xBA: OpCMP(k, HighOF(k.de)); break;  // CMP D
-      case 0xBB: OpCMP(k, LowOF(k.de)); break;  // CMP E
-      case 0xBC: OpCMP(k, HighOF(k.hl)); break;  // CMP H
-      case 0xBD: OpCMP(k, LowOF(k.hl)); break;  // CMP L
-      case 0xBE: OpCMP(k, ReadM(k)); break;  // CMP M
-      case 0xFE: OpCMP(k, FetchBYTE(k)); break;  // CPI n
+      case 0x87: OpADD<Model>(k, k.a); break;  // ADD A
+      case 0x80: OpADD<Model>(k, HighOF(k.bc)); break;  // ADD B
+      case 0x81: OpADD<Model>(k, LowOF(k.bc)); break;  // ADD C
+      case 0x82: OpADD<Model>(k, HighOF(k.de)); break;  // ADD D
+      case 0x83: OpADD<Model>(k, LowOF(k.de)); break;  // ADD E
+      case 0x84: OpADD<Model>(k, HighOF(k.hl)); break;  // ADD H
+      case 0x85: OpADD<Model>(k, LowOF(k.hl)); break;  // ADD L
+      case 0x86: OpADD<Model>(k, ReadM(k)); break;  // ADD M
+      case 0xC6: OpADD<Model>(k, FetchBYTE(k)); break;  // ADI n
+      case 0x8F: OpADC<Model>(k, k.a); break;  // ADC A
+      case 0x88: OpADC<Model>(k, HighOF(k.bc)); break;  // ADC B
+      case 0x89: OpADC<Model>(k, LowOF(k.bc)); break;  // ADC C
+      case 0x8A: OpADC<Model>(k, HighOF(k.de)); break;  // ADC D
+      case 0x8B: OpADC<Model>(k, LowOF(k.de)); break;  // ADC E
+      case 0x8C: OpADC<Model>(k, HighOF(k.hl)); break;  // ADC H
+      case 0x8D: OpADC<Model>(k, LowOF(k.hl)); break;  // ADC L
+      case 0x8E: OpADC<Model>(k, ReadM(k)); break;  // ADC M
+      case 0xCE: OpADC<Model>(k, FetchBYTE(k)); break;  // ACI n
+      case 0x97: OpSUB<Model>(k, k.a); break;  // SUB A
+      case 0x90: OpSUB<Model>(k, HighOF(k.bc)); break;  // SUB B
+      case 0x91: OpSUB<Model>(k, LowOF(k.bc)); break;  // SUB C
+      case 0x92: OpSUB<Model>(k, HighOF(k.de)); break;  // SUB D
+      case 0x93: OpSUB<Model>(k, LowOF(k.de)); break;  // SUB E
+      case 0x94: OpSUB<Model>(k, HighOF(k.hl)); break;  // SUB H
+      case 0x95: OpSUB<Model>(k, LowOF(k.hl)); break;  // SUB L
+      case 0x96: OpSUB<Model>(k, ReadM(k)); break;  // SUB M
+      case 0xD6: OpSUB<Model>(k, FetchBYTE(k)); break;  // SUI n
+      case 0x9F: OpSBB<Model>(k, k.a); break;  // SBB A
+      case 0x98: OpSBB<Model>(k, HighOF(k.bc)); break;  // SBB B
+      case 0x99: OpSBB<Model>(k, LowOF(k.bc)); break;  // SBB C
+      case 0x9A: OpSBB<Model>(k, HighOF(k.de)); break;  // SBB D
+      case 0x9B: OpSBB<Model>(k, LowOF(k.de)); break;  // SBB E
+      case 0x9C: OpSBB<Model>(k, HighOF(k.hl)); break;  // SBB H
+      case 0x9D: OpSBB<Model>(k, LowOF(k.hl)); break;  // SBB L
+      case 0x9E: OpSBB<Model>(k, ReadM(k)); break;  // SBB M
+      case 0xDE: OpSBB<Model>(k, FetchBYTE(k)); break;  // SBI n
+      case 0xBF: OpCMP<Model>(k, k.a); break;  // CMP A
+      case 0xB8: OpCMP<Model>(k, HighOF(k.bc)); break;  // CMP B
+      case 0xB9: OpCMP<Model>(k, LowOF(k.bc)); break;  // CMP C
+      case 0xBA: OpCMP<Model>(k, HighOF(k.de)); break;  // CMP D
+      case 0xBB: OpCMP<Model>(k, LowOF(k.de)); break;  // CMP E
+      case 0xBC: OpCMP<Model>(k, HighOF(k.hl)); break;  // CMP H
+      case 0xBD: OpCMP<Model>(k, LowOF(k.hl)); break;  // CMP L
+      case 0xBE: OpCMP<Model>(k, ReadM(k)); break;  // CMP M
+      case 0xFE: OpCMP<Model>(k, FetchBYTE(k)); break;  // CPI n
       // decimal adjust and the speaker
-      case 0x27: OpDAA(k); break;  // DAA
+      case 0x27: OpDAA<Model>(k); break;  // DAA
       case 0xFB: OpEI(); break;  // EI
       case 0xF3: OpDI(); break;  // DI
       // NOP, HLT and the unassigned opcodes: the fetch is all they do
@@ -303,5 +308,15 @@ template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count),
       case 0x38: case 0x76: case 0xCB: case 0xD9: case 0xDD: case 0xED: case 0xFD:
         break;
     }
+  }
+}
+
+// The loop of the model in ModelCPU, as it stands when the run starts.
+template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count), class State = CoreSTATE>
+void RunChosenCORE() {
+  if (ModelCPU == CpuMODEL::ZAVIK) {
+    RunCORE<Due, Act, CpuMODEL::ZAVIK, State>();
+  } else {
+    RunCORE<Due, Act, CpuMODEL::I8080, State>();
   }
 }

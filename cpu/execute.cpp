@@ -21,4 +21,4 @@ bool CPU_poll() {
   return KbdSCAN() == SCAN_F10 || HostQUIT();
 }
 
-void CPU_execute() { RunCORE<PollDUE, PollKEYBOARD>(); }
+void CPU_execute() { RunChosenCORE<PollDUE, PollKEYBOARD>(); }

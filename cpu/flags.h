@@ -1,6 +1,7 @@
-// The flag byte: S 80h, Z 40h, AC 10h, P 04h, C 01h. Bits 1, 3 and 5 carry no
-// flag but are real storage: the arithmetic and logic instructions clear 3
-// and 5 and keep 1, and only POP PSW can set them.
+// The flag byte: S 80h, Z 40h, AC 10h, P 04h, C 01h. On the machine's own
+// processor bits 1, 3 and 5 carry no flag but are real storage: the
+// arithmetic and logic instructions clear 3 and 5 and keep 1, and only POP
+// PSW can set them. On an 8080 chip they are wired to 1, 0 and 0.
 #pragma once
 
 #include <array>
@@ -11,6 +12,8 @@
 enum : uint8_t {
   FLAG_KEEP = 0x02,       // bit 1 survives every arithmetic and logic result
   FLAG_KEEP_CARRY = 0x03, // INR and DCR keep the carry as well
+  FLAG_WIRED_ONE = 0x02,  // on the chip, bit 1 reads 1 ...
+  FLAG_WIRED = 0x2A,      // ... and bits 3 and 5 read 0
 };
 
 constexpr uint8_t SzpOF(int r) {
@@ -23,17 +26,36 @@ constexpr uint8_t SzpOF(int r) {
 struct FlagTABLES {
   uint8_t szpc[512];   // S, Z and P of a result byte, and C from bit 8 of a nine-bit sum or difference
   uint8_t inr[256];    // S, Z, P and AC of INR's result: AC when the low digit wrapped to 0
-  uint8_t dcr[256];    // ... of DCR's result: AC when the low digit wrapped to Fh
+  uint8_t dcr[256];    // ... of DCR's result
 };
 
-constexpr FlagTABLES MakeFlagTABLES() {
+// DCR's AC, from the result r: on the machine a half-borrow, set when the low
+// digit wrapped to Fh; the chip adds FFh, which carries out of bit 3 unless
+// the low digit was 0, that is unless it wrapped.
+constexpr bool DcrAC(CpuMODEL model, int r) {
+  const bool wrapped = (r & 0x0F) == 0x0F;
+  return model == CpuMODEL::I8080 ? !wrapped : wrapped;
+}
+
+constexpr FlagTABLES MakeFlagTABLES(CpuMODEL model) {
   FlagTABLES t{};
   for (int r = 0; r < 256; ++r) {
     t.szpc[r] = SzpOF(r);
     t.szpc[r + 256] = static_cast<uint8_t>(SzpOF(r) | FLAG_C);
     t.inr[r] = static_cast<uint8_t>(SzpOF(r) | ((r & 0x0F) == 0x00 ? FLAG_AC : 0));
-    t.dcr[r] = static_cast<uint8_t>(SzpOF(r) | ((r & 0x0F) == 0x0F ? FLAG_AC : 0));
+    t.dcr[r] = static_cast<uint8_t>(SzpOF(r) | (DcrAC(model, r) ? FLAG_AC : 0));
   }
   return t;
 }
-inline constexpr FlagTABLES FlagTABLE = MakeFlagTABLES();
+
+// Each model's loop reads its own tables only.
+template <CpuMODEL Model>
+inline constexpr FlagTABLES FlagTABLE = MakeFlagTABLES(Model);
+
+// The flag byte as the model can hold it: the chip's wired bits forced, the
+// machine's stored ones kept.
+template <CpuMODEL Model>
+constexpr uint8_t HeldFLAGS(uint8_t f) {
+  if constexpr (Model == CpuMODEL::I8080) return static_cast<uint8_t>((f & ~FLAG_WIRED) | FLAG_WIRED_ONE);
+  return f;
+}

@@ -33,7 +33,8 @@ inline void OpRAR(CoreSTATE& k) {
 
 // Both corrections are decided from A, AC and C as they stand before the
 // instruction. AC is the carry that the low correction makes out of bit 3,
-// and a carry once set is never cleared.
+// and a carry once set is never cleared. Both models agree on all of it.
+template <CpuMODEL Model>
 inline void OpDAA(CoreSTATE& k) {
   const bool low_digit = (k.a & 0x0F) > 9;
   unsigned carry = k.f & FLAG_C;
@@ -43,7 +44,7 @@ inline void OpDAA(CoreSTATE& k) {
     carry = FLAG_C;
   }
   k.a = static_cast<uint8_t>(k.a + correction);
-  k.f = static_cast<uint8_t>((k.f & FLAG_KEEP) | FlagTABLE.szpc[k.a] | (low_digit ? FLAG_AC : 0) | carry);
+  k.f = static_cast<uint8_t>((k.f & FLAG_KEEP) | FlagTABLE<Model>.szpc[k.a] | (low_digit ? FLAG_AC : 0) | carry);
 }
 
 inline void OpSTC(CoreSTATE& k) { k.f |= FLAG_C; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cpu/core.h"
+#include "cpu/flags.h"
 
 // The condition in bits 5-3 of a conditional jump, call or return:
 // NZ, Z, NC, C, PO, PE, P, M.
@@ -61,12 +62,14 @@ inline void OpRST(auto& k, uint8_t op) {
   k.pc = op & 0x38;
 }
 
-// PUSH PSW stores the flag byte as it is; POP PSW takes all eight bits back,
-// bits 1, 3 and 5 included.
+// PUSH PSW stores the flag byte as it is. On the machine POP PSW takes all
+// eight bits back, bits 1, 3 and 5 included; the chip has nowhere to keep
+// those three.
+template <CpuMODEL Model>
 inline void OpPopPSW(auto& k) {
   const uint16_t psw = PopWORD(k);
   k.a = HighOF(psw);
-  k.f = LowOF(psw);
+  k.f = HeldFLAGS<Model>(LowOF(psw));
 }
 
 // Both reads come before both writes.

@@ -99,10 +99,10 @@ void MarkTARGET(bool on) {
 
 void RunLOOP() {
   TracedRUN = TraceON();
-  if (TracedRUN) RunCORE<TraceDUE, DebugACT, WatchedSTATE>();
-  else if (WatchARMED()) RunCORE<WatchDUE, DebugACT, WatchedSTATE>();
-  else if (BreakARMED() || Request->target || Request->steps) RunCORE<BreakDUE, DebugACT>();
-  else RunCORE<PlainDUE, DebugACT>();
+  if (TracedRUN) RunChosenCORE<TraceDUE, DebugACT, WatchedSTATE>();
+  else if (WatchARMED()) RunChosenCORE<WatchDUE, DebugACT, WatchedSTATE>();
+  else if (BreakARMED() || Request->target || Request->steps) RunChosenCORE<BreakDUE, DebugACT>();
+  else RunChosenCORE<PlainDUE, DebugACT>();
 }
 
 }  // namespace

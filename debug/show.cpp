@@ -102,9 +102,9 @@ size_t RegsFIELDS(char* out, size_t size) {
 }
 
 std::string RegsLINE() {
-  char fields[64], line[128];
+  char fields[64], line[160];
   RegsFIELDS(fields, sizeof fields);
-  std::snprintf(line, sizeof line, "%s PC=%04X  page=%u screen=%u mode=%u", fields, unsigned(reg_PC),
-                unsigned(LastPAGE), unsigned(ScrPAGE), unsigned(ModeSCR));
+  std::snprintf(line, sizeof line, "%s PC=%04X  page=%u screen=%u mode=%u cpu=%s", fields, unsigned(reg_PC),
+                unsigned(LastPAGE), unsigned(ScrPAGE), unsigned(ModeSCR), ModelNAME(ModelCPU));
   return line;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "cpu/cpu.h"
 #include "debug/debugger.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl.h"
@@ -21,6 +22,7 @@ struct HostOPTIONS {
   std::string script;
   SdlOPTIONS window;
   DebugOPTIONS debug;
+  CpuMODEL cpu = CpuMODEL::ZAVIK;
 };
 
 // A long option: its name, what its value is called (nullptr when it takes
@@ -71,6 +73,12 @@ bool TakeTraceCOUNT(HostOPTIONS& host, const std::string& value, std::string& er
   return true;
 }
 
+bool TakeCPU(HostOPTIONS& host, const std::string& value, std::string& error) {
+  if (ModelNAMED(value.c_str(), host.cpu)) return true;
+  error = std::string("--cpu takes ") + MODEL_CHOICES + ", not \"" + value + "\"";
+  return false;
+}
+
 constexpr LongOPTION LongOPTIONS[] = {
     {"--headless", nullptr, "run without a window, on a virtual clock", TakeHEADLESS},
     {"--script", "FILE", "key script for a headless run (implies --headless)", TakeSCRIPT},
@@ -79,6 +87,7 @@ constexpr LongOPTION LongOPTIONS[] = {
     {"--debug", nullptr, "stop before the first instruction at a debugger prompt on the terminal", TakeDEBUG},
     {"--trace", "FILE", "write every instruction run to FILE, with the registers", TakeTRACE},
     {"--trace-count", "N", "end the trace after N instructions", TakeTraceCOUNT},
+    {"--cpu", "MODEL", "flag rules: zavik (default) or 8080 (as on an 8080 chip)", TakeCPU},
     {"--help", nullptr, "this page", TakeHELP},
 };
 
@@ -178,6 +187,7 @@ int main(int argc, char** argv) {
     ShowHostHELP();
     return 0;
   }
+  ModelCPU = host.cpu;
   if (const int status = StartDEBUG(host)) return status;
   const int status = host.headless ? RunHEADLESS(host, machine_args) : RunWINDOW(host, machine_args);
   DebugEND();

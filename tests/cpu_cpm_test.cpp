@@ -4,7 +4,9 @@
 // AC after a subtraction, comparison or decrement is a half-borrow, AC after
 // AND is bit 3 of the result, and POP PSW keeps bits 1, 3 and 5 as popped.
 // Their outputs are pinned under data/cpu/, and the structure of each is
-// checked against the silicon transcript.
+// checked against the silicon transcript. With --cpu 8080 the flags are the
+// chip's, and all four print exactly what silicon prints, after exactly the
+// instructions that a silicon-exact core runs.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -93,6 +95,38 @@ TEST(CpmProgramTest, Exerciser8080PassesLxiAndMviAndPinsTheOtherCrcs) {
   EXPECT_EQ(run.out, Pinned("8080EXM"));
 }
 
+namespace {
+
+struct SiliconRUN {
+  const char* program;
+  const char* instructions;
+};
+
+void PrintTo(const SiliconRUN& run, std::ostream* out) { *out << run.program; }
+std::string SiliconRunNAME(const ::testing::TestParamInfo<SiliconRUN>& run) { return run.param.program; }
+
+}  // namespace
+
+class ChipCpmTest : public ::testing::TestWithParam<SiliconRUN> {};
+
+TEST_P(ChipCpmTest, PrintsExactlyWhatSiliconPrints) {
+  const RunRESULT run = RunCPM({"--cpu", "8080", "--stats", Program(GetParam().program)});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Silicon(GetParam().program));
+  EXPECT_NE(run.err.find(std::string("instructions: ") + GetParam().instructions + "\n"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Chip8080, ChipCpmTest,
+                         ::testing::Values(SiliconRUN{"TST8080", "648"}, SiliconRUN{"8080PRE", "1059"},
+                                           SiliconRUN{"CPUTEST", "33971128"}, SiliconRUN{"8080EXM", "2919050420"}),
+                         SiliconRunNAME);
+
+TEST(CpmProgramTest, MachineModelByNameIsTheDefault) {
+  const RunRESULT run = RunCPM({"--cpu", "zavik", Program("CPUTEST")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Pinned("CPUTEST"));
+}
+
 TEST(CpmRunnerTest, BadArgumentsAndUnreadableFiles) {
   // One byte more than fits between 0100h and the top of the program's RAM at F000h.
   const fs::path big = fs::temp_directory_path() / ("zavcpm-big-" + std::to_string(::getpid()) + ".com");
@@ -105,6 +139,11 @@ TEST(CpmRunnerTest, BadArgumentsAndUnreadableFiles) {
   const Case cases[] = {
       {{}, 2, "no program given"},
       {{"--fast", Program("TST8080")}, 2, "unknown option --fast"},
+      {{Program("TST8080"), "--cpu"}, 2, "--cpu needs a value: zavik or 8080"},
+      {{"--cpu=", Program("TST8080")}, 2, "--cpu needs a value: zavik or 8080"},
+      {{"--cpu", "z80", Program("TST8080")}, 2, "--cpu takes zavik or 8080, not \"z80\""},
+      {{"--cpu=8085", Program("TST8080")}, 2, "--cpu takes zavik or 8080, not \"8085\""},
+      {{"--cpus", Program("TST8080")}, 2, "unknown option --cpus"},
       {{Program("TST8080"), Program("8080PRE")}, 2, "more than one program"},
       {{"/nonexistent/PROGRAM.COM"}, 1, "cannot read /nonexistent/PROGRAM.COM"},
       {{"/"}, 1, "cannot read /"},

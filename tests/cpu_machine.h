@@ -1,6 +1,7 @@
 // A machine for processor tests: buffers allocated and cleared, an empty ROM,
 // and RunSTEPS, which runs exactly n instructions through the interpreter's
-// own dispatch and then leaves every register in the globals.
+// own dispatch, with the flag rules of the model in ModelCPU, and then leaves
+// every register in the globals.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ inline bool StepACT(uint64_t) { return true; }
 
 inline void RunSTEPS(uint64_t n) {
   StepLIMIT = n;
-  RunCORE<StepDUE, StepACT>();
+  RunChosenCORE<StepDUE, StepACT>();
 }
 
 // ROM bytes cannot be written through the bus.
@@ -47,6 +48,9 @@ inline std::ostream& operator<<(std::ostream& out, const CpuREGS& r) {
   return out << text;
 }
 
+// Test names show the model by name.
+inline void PrintTo(CpuMODEL model, std::ostream* out) { *out << ModelNAME(model); }
+
 class CpuTest : public MachineTest {
  protected:
   void SetUp() override {
@@ -55,5 +59,10 @@ class CpuTest : public MachineTest {
     std::memset(BufDISK, 0x00, DISK_SIZE);
     CPU_reset();
     SetREGS({0x00, 0x02, 0, 0, 0, 0, 0, 0, 0xE000, 0x0100});
+  }
+  // A test may choose the chip's flag rules; the next one starts on the machine's.
+  void TearDown() override {
+    ModelCPU = CpuMODEL::ZAVIK;
+    MachineTest::TearDown();
   }
 };

@@ -1,6 +1,6 @@
 // Jumps, calls, returns and the stack, through the real bus: the push before
 // CALL's target fetch, wrap-around of SP and PC, pushes into system
-// registers, POP PSW's eight bits and every condition.
+// registers, POP PSW's eight bits (the chip's five) and every condition.
 #include "tests/cpu_machine.h"
 
 namespace {
@@ -72,6 +72,37 @@ TEST_F(StackTest, PopPswLoadsAllEightBits) {
   RunSTEPS(1);
   EXPECT_EQ(reg_F, 0xFF);
   EXPECT_EQ(reg_A, 0x22);
+}
+
+// The chip's flag byte has no storage at bits 1, 3 and 5: whatever is
+// popped, they read 1, 0 and 0, and the five flags are taken as popped.
+TEST_F(StackTest, PopPswOnTheChipHoldsOnlyTheFiveFlags) {
+  ModelCPU = CpuMODEL::I8080;
+  for (int v = 0; v < 256; ++v) {
+    Poke(0x2000, {static_cast<uint8_t>(v), 0x5A});
+    reg_SP = 0x2000, reg_PC = 0x0100;
+    Poke(0x0100, {0xF1, 0xF5});  // POP PSW; PUSH PSW
+    RunSTEPS(2);
+    const uint8_t held = static_cast<uint8_t>((v & 0xD7) | 0x02);
+    SCOPED_TRACE(v);
+    EXPECT_EQ(reg_F, held);
+    EXPECT_EQ(reg_A, 0x5A);
+    EXPECT_EQ(Peek(0x2000), held);
+  }
+}
+
+// A flag byte put there from outside the loop, as the console or a restored
+// state can, is held as the chip can hold it from the first instruction on.
+TEST_F(StackTest, FlagByteSetFromOutsideIsHeldAsTheChipCan) {
+  ModelCPU = CpuMODEL::I8080;
+  reg_F = 0x28, reg_SP = 0x2002;
+  Poke(0x0100, {0xF5});  // PUSH PSW
+  RunSTEPS(1);
+  EXPECT_EQ(Peek(0x2000), 0x02);
+  reg_F = 0xFF, reg_PC = 0x0100;
+  Poke(0x0100, {0x00});  // NOP
+  RunSTEPS(1);
+  EXPECT_EQ(reg_F, 0xD7);
 }
 
 // Which flag byte makes each condition (NZ Z NC C PO PE P M) hold.

@@ -74,7 +74,7 @@ TEST_F(DebuggerTest, StartsStoppedBeforeTheFirstInstructionAndEndsWithTheInput) 
             (std::vector<std::string>{
                 "zavemu debugger; h lists the commands",
                 "stopped before the first instruction",
-                "A=00 F=02 ----- BC=0000 DE=0000 HL=0000 SP=0000 PC=F800  page=0 screen=0 mode=0",
+                "A=00 F=02 ----- BC=0000 DE=0000 HL=0000 SP=0000 PC=F800  page=0 screen=0 mode=0 cpu=zavik",
                 "  F800  31 F0 EF  LXI SP,0EFF0H",
             }));
   EXPECT_EQ(Answer(run.out, "r").size(), 2u);
@@ -88,7 +88,7 @@ TEST_F(DebuggerTest, BreakpointStopsAtItsInstructionWithTheCountAndRegisters) {
   EXPECT_EQ(Answer(run.out, "c"), (std::vector<std::string>{
                                       "break 1 at " + At("keyread") + " after 49171 instructions",
                                       "A=FD F=46 -Z-P- BC=0600 DE=0000 HL=0000 SP=EFF0 PC=" + At("keyread") +
-                                          "  page=2 screen=0 mode=0",
+                                          "  page=2 screen=0 mode=0 cpu=zavik",
                                       "  " + At("keyread") + "  4F        MOV C,A",
                                   }));
 }
@@ -119,7 +119,7 @@ TEST_F(DebuggerTest, StepOverCallAndRestartStopsAtTheNextInstruction) {
   // CALL, the three of double and its RET; then RST 1 and the RET at 0008h.
   EXPECT_EQ(lines[1], "reached " + At("rstsite") + " after 5 instructions");
   EXPECT_EQ(lines[2], "A=06 F=06 ---P- BC=0600 DE=0000 HL=0000 SP=EFF0 PC=" + At("rstsite") +
-                          "  page=0 screen=0 mode=0");
+                          "  page=0 screen=0 mode=0 cpu=zavik");
   EXPECT_EQ(lines[4], "zav> n");
   EXPECT_EQ(lines[5], "reached F80E after 2 instructions");
   EXPECT_EQ(lines[6].substr(0, 47), "A=06 F=06 ---P- BC=0600 DE=0000 HL=0000 SP=EFF0");
@@ -160,7 +160,7 @@ TEST_F(DebuggerTest, WriteWatchOnThePageRegisterStopsRightAfterTheSwitch) {
                       "stopped by a watchpoint after 13 instructions",
                       "  watch 1: write 02h at F9F9h (RAM-page register) by OUT 0F9H at " + At("pagesite"),
                       "A=02 F=06 ---P- BC=0600 DE=0000 HL=0000 SP=EFF0 PC=" + At("paged") +
-                          "  page=2 screen=0 mode=0",
+                          "  page=2 screen=0 mode=0 cpu=zavik",
                       "  " + At("paged") + "  3E 55     MVI A,55H",
                   }));
   // The store to 1000h lands in page 2: the watch on page 0's 1000h sees nothing.
@@ -209,7 +209,7 @@ TEST_F(DebuggerTest, RunToAnAddress) {
   EXPECT_EQ(Answer(run.out, "g " + At("readkey")),
             (std::vector<std::string>{
                 "reached " + At("readkey") + " after 49170 instructions",
-                "A=00 F=46 -Z-P- BC=0600 DE=0000 HL=0000 SP=EFF0 PC=" + At("readkey") + "  page=2 screen=0 mode=0",
+                "A=00 F=46 -Z-P- BC=0600 DE=0000 HL=0000 SP=EFF0 PC=" + At("readkey") + "  page=2 screen=0 mode=0 cpu=zavik",
                 "  " + At("readkey") + "  3A 01 F4  LDA 0F401H",
             }));
 }
@@ -327,7 +327,15 @@ TEST_F(DebuggerTest, BadCommandsAreAnsweredAndTheSessionGoesOn) {
     }
     EXPECT_EQ(Answer(run.out, echo), (std::vector<std::string>{c.answer}));
   }
-  EXPECT_EQ(Answer(run.out, "r")[0], "A=00 F=02 ----- BC=0000 DE=0000 HL=0000 SP=0000 PC=F800  page=0 screen=0 mode=0");
+  EXPECT_EQ(Answer(run.out, "r")[0], "A=00 F=02 ----- BC=0000 DE=0000 HL=0000 SP=0000 PC=F800  page=0 screen=0 mode=0 cpu=zavik");
+}
+
+TEST_F(DebuggerTest, RegistersNameTheProcessorModel) {
+  WriteFILE("commands.txt", "r\n");
+  const RunRESULT run = RunPROGRAM(dir, "timeout", {"30", ZAV_EMU_BINARY, "--headless", "--debug", "--cpu", "8080"},
+                                   (dir / "commands.txt").string());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Answer(run.out, "r")[0], "A=00 F=02 ----- BC=0000 DE=0000 HL=0000 SP=0000 PC=F800  page=0 screen=0 mode=0 cpu=8080");
 }
 
 TEST_F(DebuggerTest, TraceOfTheProgramMatchesTheExpectedFile) {

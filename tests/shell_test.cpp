@@ -144,7 +144,7 @@ TEST_F(ShellTest, LongHelpAddsTheHostOptionsToThePage) {
   EXPECT_EQ(run.status, 0);
   ASSERT_EQ(run.out.compare(0, std::strlen(HelpPAGE), HelpPAGE), 0) << run.out;
   const std::string hosts = run.out.substr(std::strlen(HelpPAGE));
-  for (const char* option : {"--headless", "--script FILE", "--scale N", "--fullscreen"})
+  for (const char* option : {"--headless", "--script FILE", "--scale N", "--fullscreen", "--cpu MODEL"})
     EXPECT_NE(hosts.find(option), std::string::npos) << option;
   EXPECT_EQ(run.err, "");
 }
@@ -157,6 +157,10 @@ TEST_F(ShellTest, LongOptionsRefuseMissingAndBadValues) {
       {{"--script="}, "zavemu: --script needs a value: --script FILE\n"},
       {{"--scale", "17"}, "zavemu: --scale takes a whole number from 1 to 16, not \"17\"\n"},
       {{"--scale=2x"}, "zavemu: --scale takes a whole number from 1 to 16, not \"2x\"\n"},
+      {{"--cpu"}, "zavemu: --cpu needs a value: --cpu MODEL\n"},
+      {{"--cpu="}, "zavemu: --cpu needs a value: --cpu MODEL\n"},
+      {{"--cpu", "z80"}, "zavemu: --cpu takes zavik or 8080, not \"z80\"\n"},
+      {{"--cpu=8080 "}, "zavemu: --cpu takes zavik or 8080, not \"8080 \"\n"},
   };
   for (const auto& [args, err] : cases) {
     const RunRESULT run = RunEMU(dir, args);
@@ -164,5 +168,23 @@ TEST_F(ShellTest, LongOptionsRefuseMissingAndBadValues) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, err);
     EXPECT_EQ(run.out, "");
+  }
+}
+
+// The register display after the machine ran SUB A: AC is a half-borrow on
+// the machine (none), the carry out of A + ~A + 1 on the chip (set).
+TEST_F(ShellTest, CpuOptionChoosesTheFlagRules) {
+  WriteFILE("mon.rom", std::string("\x97\xC3\x00\xF8", 4));  // SUB A; JMP F800h
+  WriteFILE("disk.rom", "\xFF");
+  WriteFILE("regs.txt", "wait 2000\nkey F10\nwait 300\ntext menu.txt\nkey Esc\n");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "[F]=46h"}, {{"--cpu", "zavik"}, "[F]=46h"}, {{"--cpu=8080"}, "[F]=56h"}};
+  for (const auto& [cpu, flags] : cases) {
+    std::vector<std::string> args = {"--script", "regs.txt", "/m:mon.rom", "/d:disk.rom"};
+    args.insert(args.end(), cpu.begin(), cpu.end());
+    SCOPED_TRACE(flags);
+    const RunRESULT run = RunEMU(dir, args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ReadFILE("menu.txt").find(flags), std::string::npos) << ReadFILE("menu.txt");
   }
 }

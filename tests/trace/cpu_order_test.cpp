@@ -85,23 +85,43 @@ const OrderCASE OrderCASES[] = {
 
 using OrderTest = CpuTest;
 
+// Runs the case's one instruction and returns its accesses.
+std::vector<Access> Accesses(const OrderCASE& c) {
+  std::memset(BufPAGE0, 0x00, RAM_PAGE_SIZE);
+  if (c.at >= 0xF800) {
+    PokeROM(c.at, c.code);
+  } else {
+    Poke(c.at, c.code);
+  }
+  CpuREGS regs = c.regs;
+  regs.pc = c.at;
+  SetREGS(regs);
+  Trace.clear();
+  RunSTEPS(1);
+  std::vector<Access> seen;
+  for (const BusACCESS& a : Trace) seen.push_back({a.write ? 'w' : 'r', a.addr, a.data});
+  return seen;
+}
+
+// The accesses without their data, which the flag rules may change.
+std::vector<Access> Places(std::vector<Access> accesses) {
+  for (Access& a : accesses) a.data = 0;
+  return accesses;
+}
+
 TEST_F(OrderTest, EachInstructionsAccessesInOrder) {
   for (const OrderCASE& c : OrderCASES) {
     SCOPED_TRACE(c.name);
-    std::memset(BufPAGE0, 0x00, RAM_PAGE_SIZE);
-    if (c.at >= 0xF800) {
-      PokeROM(c.at, c.code);
-    } else {
-      Poke(c.at, c.code);
-    }
-    CpuREGS regs = c.regs;
-    regs.pc = c.at;
-    SetREGS(regs);
-    Trace.clear();
-    RunSTEPS(1);
-    std::vector<Access> seen;
-    for (const BusACCESS& a : Trace) seen.push_back({a.write ? 'w' : 'r', a.addr, a.data});
-    EXPECT_EQ(Show(seen), Show(c.accesses));
+    EXPECT_EQ(Show(Accesses(c)), Show(c.accesses));
+  }
+}
+
+// Only the flags differ on the chip: the same accesses in the same order.
+TEST_F(OrderTest, ChipMakesTheSameAccessesInTheSameOrder) {
+  ModelCPU = CpuMODEL::I8080;
+  for (const OrderCASE& c : OrderCASES) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Show(Places(Accesses(c))), Show(Places(c.accesses)));
   }
 }
 

@@ -74,7 +74,7 @@ bool CpmSTART(const std::vector<uint8_t>& program) {
 uint64_t CpmRUN(std::FILE* console) {
   Console = console;
   Executed = 0;
-  RunCORE<LowDUE, LowACT>();
+  RunChosenCORE<LowDUE, LowACT>();
   std::fflush(Console);
   return Executed;
 }

@@ -1,8 +1,9 @@
 // zavcpm: runs a CP/M .COM program on the emulator's processor and bus.
-//   zavcpm [--stats] PROGRAM.COM
+//   zavcpm [--stats] [--cpu zavik|8080] PROGRAM.COM
 // Console output goes to standard output; the exit status is 0 when the
 // program ends by jumping to 0000h. --stats reports the instructions executed
-// and the time taken on standard error.
+// and the time taken on standard error. --cpu 8080 runs with the flags of an
+// Intel 8080 chip instead of the machine's own.
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu/cpu.h"
 #include "tools/zavcpm/cpm.h"
 
 namespace {
@@ -17,7 +19,7 @@ namespace {
 enum { EXIT_RUN_FAILED = 1, EXIT_USAGE = 2 };
 
 int Usage(const char* complaint) {
-  std::fprintf(stderr, "zavcpm: %s\nusage: zavcpm [--stats] PROGRAM.COM\n", complaint);
+  std::fprintf(stderr, "zavcpm: %s\nusage: zavcpm [--stats] [--cpu zavik|8080] PROGRAM.COM\n", complaint);
   return EXIT_USAGE;
 }
 
@@ -33,6 +35,17 @@ bool ReadPROGRAM(const char* path, std::vector<uint8_t>& program) {
   return read_whole;
 }
 
+// The model named by --cpu's value, given as "--cpu=NAME" or as the next argument.
+bool TakeMODEL(const std::string& arg, int argc, char** argv, int& i, std::string& complaint) {
+  std::string name;
+  if (arg != "--cpu") name = arg.substr(std::strlen("--cpu="));
+  else if (i + 1 < argc) name = argv[++i];
+  if (ModelNAMED(name.c_str(), ModelCPU)) return true;
+  complaint = name.empty() ? std::string("--cpu needs a value: ") + MODEL_CHOICES
+                           : std::string("--cpu takes ") + MODEL_CHOICES + ", not \"" + name + "\"";
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,6 +55,9 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--stats") {
       stats = true;
+    } else if (arg == "--cpu" || arg.starts_with("--cpu=")) {
+      std::string complaint;
+      if (!TakeMODEL(arg, argc, argv, i, complaint)) return Usage(complaint.c_str());
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Usage(("unknown option " + arg).c_str());
     } else if (path) {
