@@ -1,0 +1,49 @@
+// A program that writes the video-mode register in a tight loop, STA F800h;
+// JMP back, through the machine's own loop on the headless back end: every
+// other instruction is a register write that calls for a full redraw.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "cpu/cpu.h"
+#include "memory/memory.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr uint8_t MODE_LOOP[] = {0x32, 0x00, 0xF8, 0xC3, 0x00, 0x10};  // 1000h: STA F800h; JMP 1000h
+constexpr uint64_t INSTRUCTIONS_PER_POLL = POLL_MASK + 1;
+
+// state.range(0) virtual milliseconds: one keyboard poll each.
+void ModeWriteLoop(benchmark::State& state) {
+  if (AllocMEMORY() != 0) {
+    state.SkipWithError("cannot allocate the machine");
+    return;
+  }
+  const unsigned virtual_ms = static_cast<unsigned>(state.range(0));
+  uint64_t executed = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    CPU_reset();
+    SetDisplayMODE(MODE_GRAPHICS);
+    for (size_t i = 0; i < sizeof MODE_LOOP; ++i) BufPAGE0[0x1000 + i] = MODE_LOOP[i];
+    reg_PC = 0x1000;
+    HeadlessSTART(ScriptEND::QUIT);
+    ScriptWAIT(virtual_ms);
+    const auto start = std::chrono::steady_clock::now();
+    CPU_execute();
+    const std::chrono::duration<double> run = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(run.count());
+    seconds += run.count();
+    executed += VirtualMS() * INSTRUCTIONS_PER_POLL;
+  }
+  FreeMEMORY();
+  const double count = static_cast<double>(executed);
+  state.counters["instr/s"] = benchmark::Counter(count, benchmark::Counter::kIsRate);
+  state.counters["ns_per_instr"] = seconds * 1e9 / count;
+}
+
+}  // namespace
+
+BENCHMARK(ModeWriteLoop)->Arg(20)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
