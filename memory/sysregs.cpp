@@ -11,14 +11,14 @@ void WriteSYSREG(uint16_t a) {
   switch (a >> 8) {
     case 0xF8:
       ModeSCR = LastByte & 0x07;
-      Refresh();
+      RedrawLATER();
       break;
     case 0xF9:
       LastPAGE = LastByte & 0x03;
       break;
     case 0xFA:
       ScrPAGE = LastByte & 0x03;
-      Refresh();
+      RedrawLATER();
       break;
     default:
       break;

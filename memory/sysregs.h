@@ -11,5 +11,5 @@ extern uint8_t ScrPAGE;   // screen page, written at FAxxh: base C000h, 8000h, 4
 
 // A write to F800h-FAFFh with the data in LastByte. Only the low bits that
 // the registers hold are kept; the video-mode and screen-page registers
-// redraw the screen.
+// redraw the screen (when it is next looked at).
 void WriteSYSREG(uint16_t a);

@@ -39,6 +39,13 @@ extern uint8_t FrameBUF[FRAME_W * FRAME_H];  // palette indices 0-15
 void SetDisplayMODE(int mode);               // switch and clear
 int DisplayMODE();                           // 0 before the first switch
 
+// A full redraw the machine has put off: a program may rewrite the video
+// mode millions of times a second, and only the last redraw before anyone
+// looks at the frame matters. Whatever reads the frame or draws on it calls
+// SettleFRAME first; a switch to graphics clears the frame and drops it.
+extern void (*PendingREDRAW)();  // nullptr while the frame is up to date
+void SettleFRAME();
+
 // ---- Speaker and time.
 void sound(unsigned hz);
 void nosound();

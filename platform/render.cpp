@@ -36,6 +36,7 @@ void RenderDISPLAY(RgbIMAGE& image, bool cursor_on) {
         RenderCELL(image, col, row, cursor_on && row == CursorROW - 1 && col == CursorCOL - 1);
     return;
   }
+  SettleFRAME();
   image.width = FRAME_W;
   image.height = FRAME_H;
   image.pixels.resize(size_t(FRAME_W) * FRAME_H);

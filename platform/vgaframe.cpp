@@ -8,6 +8,7 @@
 #include "platform/textscreen.h"
 
 uint8_t FrameBUF[FRAME_W * FRAME_H];
+void (*PendingREDRAW)() = nullptr;
 
 namespace {
 
@@ -42,7 +43,12 @@ void FrameGLYPH(uint8_t c) {
 
 }  // namespace
 
+void SettleFRAME() {
+  if (PendingREDRAW) PendingREDRAW();
+}
+
 void FramePUT(char c) {
+  SettleFRAME();
   switch (c) {
     case '\n': FrameNEWLINE(); return;
     case '\r': FrameCOL = 0; return;
@@ -59,6 +65,7 @@ void FrameHOME() { FrameCOL = FrameROW = 0; }
 void SetDisplayMODE(int mode) {
   CurrentMODE = mode;
   if (mode == MODE_GRAPHICS) {
+    PendingREDRAW = nullptr;
     std::memset(FrameBUF, 0, sizeof FrameBUF);
     FrameHOME();
   } else {

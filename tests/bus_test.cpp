@@ -66,7 +66,8 @@ MachineSNAPSHOT Snapshot() {
     const BufferREF ref = Buffer(ALL_BUFFERS[k]);
     snap.bytes[k].assign(*ref.buffer, *ref.buffer + ref.size);
   }
-  snap.frame.assign(FrameBUF, FrameBUF + sizeof FrameBUF);
+  const uint8_t* frame = ShownFRAME();
+  snap.frame.assign(frame, frame + sizeof FrameBUF);
   for (size_t k = 0; k < std::size(LATCHES); ++k) snap.latches[k] = *LATCHES[k];
   return snap;
 }

@@ -19,8 +19,9 @@
 namespace {
 
 // Runs from the common RAM, which stays in place while it switches pages.
-// Colour mode first, so every byte is drawn as it is stored: ink from the
-// column, paper from the band of 16 lines, pixels the line XOR the column.
+// Colour mode first; once the frame has been looked at, every byte is drawn
+// as it is stored: ink from the column, paper from the band of 16 lines,
+// pixels the line XOR the column.
 // The whole screen area is written, the hidden columns and lines too.
 constexpr uint16_t ORIGIN = 0xF000, PARKED = 0xF02E;
 const uint8_t ColourPROGRAM[] = {
@@ -62,6 +63,9 @@ TEST_F(GoldenTest, ColourPattern) {
   SetVideoMode(MODE_GRAPHICS);
   CPU_reset();
   reg_PC = ORIGIN;
+  // A look at the frame at the first poll makes the redraw the mode switch
+  // put off; the rest of the picture is drawn byte by byte.
+  ScriptSHOT((dir / "early.png").string());
   ScriptWAIT(50);
   ScriptPRESS(SCAN_F10);
   CPU_execute();
@@ -69,6 +73,7 @@ TEST_F(GoldenTest, ColourPattern) {
   ASSERT_EQ(ModeSCR, 6);
 
   // The byte-by-byte drawing leaves what a full redraw gives.
+  ASSERT_EQ(PendingREDRAW, nullptr);
   const std::vector<uint8_t> drawn(FrameBUF, FrameBUF + sizeof FrameBUF);
   Refresh();
   ASSERT_TRUE(std::memcmp(drawn.data(), FrameBUF, sizeof FrameBUF) == 0);

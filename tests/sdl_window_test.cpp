@@ -190,6 +190,21 @@ TEST_F(SdlWindowTest, PictureKeepsFourByThreeInAnyWindow) {
   for (const auto& p : wide) EXPECT_EQ(PixelAT(surface, p.x, p.y), p.rgb) << p.x << "," << p.y;
 }
 
+// A mode write only marks the frame stale; the window's present makes the redraw.
+TEST_F(SdlWindowTest, TheWindowShowsTheRedrawAModeWritePutOff) {
+  ASSERT_EQ(AllocMEMORY(), 0);
+  std::memset(BufPAGE0 + 0xC000, 0xFF, 0x3000);
+  SetDisplayMODE(MODE_GRAPHICS);
+  Backend().present();
+  Poke(0xF800, {0x00});
+  Backend().present();
+  SDL_Surface* surface = WindowSURFACE();
+  ASSERT_NE(surface, nullptr);
+  for (auto [x, y] : {std::pair{0, 0}, {639, 479}, {320, 240}})
+    EXPECT_EQ(PixelAT(surface, x, y), 0xAAAAAAu) << x << "," << y;
+  FreeMEMORY();
+}
+
 TEST_F(SdlWindowTest, SleepFoldsEventsAndEndsWhenTheWindowCloses) {
   SDL_Event key = KeyEVENT(SDL_SCANCODE_A, true);
   ASSERT_EQ(SDL_PushEvent(&key), 1);

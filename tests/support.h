@@ -98,6 +98,13 @@ inline void Poke(uint16_t a, std::initializer_list<uint8_t> bytes) {
   reg_PC = pc;
 }
 
+// The frame as anyone looking at it sees it: a full redraw that a mode or
+// screen-page write put off is made first.
+inline const uint8_t* ShownFRAME() {
+  SettleFRAME();
+  return FrameBUF;
+}
+
 // Text without its trailing blanks, and a row of the text screen so.
 inline std::string Trimmed(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
 inline std::string Trimmed(int row) { return Trimmed(TextROW(row)); }

@@ -17,7 +17,8 @@ namespace {
 constexpr uint8_t UNDRAWN = 0xEE;  // no palette index: marks frame bytes nothing wrote
 
 bool FrameIS(uint8_t colour) {
-  return std::all_of(std::begin(FrameBUF), std::end(FrameBUF), [=](uint8_t p) { return p == colour; });
+  const uint8_t* frame = ShownFRAME();
+  return std::all_of(frame, frame + sizeof FrameBUF, [=](uint8_t p) { return p == colour; });
 }
 
 uint8_t RomBYTE(uint32_t i) { return static_cast<uint8_t>(i * 3 + 0x11); }
@@ -139,7 +140,8 @@ TEST_F(SysRegTest, InstructionsReachTheRegistersLikeAnyStore) {
     EXPECT_EQ(ModeSCR, c.mode);
     EXPECT_EQ(LastPAGE, c.page);
     EXPECT_EQ(ScrPAGE, c.screen);
-    EXPECT_EQ(std::count(std::begin(FrameBUF), std::end(FrameBUF), UNDRAWN), c.redrawn ? 0 : FRAME_W * FRAME_H);
+    const uint8_t* frame = ShownFRAME();
+    EXPECT_EQ(std::count(frame, frame + sizeof FrameBUF, UNDRAWN), c.redrawn ? 0 : FRAME_W * FRAME_H);
   }
 }
 

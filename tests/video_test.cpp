@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "memory/memory.h"
 #include "platform/platform.h"
+#include "platform/render.h"
+#include "platform/snapshot.h"
+#include "video/video.h"
 #include "tests/support.h"
 
 namespace {
@@ -41,6 +45,12 @@ std::vector<uint8_t> ExpectedFRAME() {
 
 bool FrameEQUALS(const std::vector<uint8_t>& expected) {
   return std::equal(expected.begin(), expected.end(), FrameBUF);
+}
+
+// Every pixel of the frame as it is shown.
+bool FrameALL(uint8_t colour) {
+  const uint8_t* frame = ShownFRAME();
+  return std::all_of(frame, frame + sizeof FrameBUF, [=](uint8_t p) { return p == colour; });
 }
 
 void FillPLANES(uint32_t seed) {
@@ -152,9 +162,9 @@ TEST_F(VideoTest, RefreshOfScreenPage3ReadsOnly0000hTo27C7h) {
 TEST_F(VideoTest, ColourModeOverEmptyColoursIsBlack) {
   std::memset(BufPAGE0 + 0xC000, 0xFF, 0x3000);
   Poke(0xF800, {0x05});
-  EXPECT_TRUE(std::all_of(std::begin(FrameBUF), std::end(FrameBUF), [](uint8_t p) { return p == 7; }));
+  EXPECT_TRUE(FrameALL(7));
   Poke(0xF800, {0x06});
-  EXPECT_TRUE(std::all_of(std::begin(FrameBUF), std::end(FrameBUF), [](uint8_t p) { return p == 0; }));
+  EXPECT_TRUE(FrameALL(0));
 }
 
 TEST_F(VideoTest, GraphicsModeStartsWithAClearedFrame) {
@@ -164,4 +174,64 @@ TEST_F(VideoTest, GraphicsModeStartsWithAClearedFrame) {
   EXPECT_TRUE(std::all_of(std::begin(FrameBUF), std::end(FrameBUF), [](uint8_t p) { return p == 0; }));
   SetVideoMode(MODE_TEXT);
   EXPECT_EQ(DisplayMODE(), MODE_TEXT);
+}
+
+// A program may write the video mode millions of times a second: the full
+// redraw waits until something looks at the frame, and the bytes stored
+// meanwhile are left to it.
+TEST_F(VideoTest, TheRedrawAfterAModeWriteWaitsForALookAtTheFrame) {
+  const struct {
+    const char* what;
+    void (*look)(const std::filesystem::path& where);
+  } lookers[] = {
+      {"a screenshot", [](const std::filesystem::path& where) { WriteDisplayPNG((where / "shot.png").string()); }},
+      {"a present", [](const std::filesystem::path&) {
+         RgbIMAGE image;
+         RenderDISPLAY(image, false);
+       }},
+      {"a settle", [](const std::filesystem::path&) { SettleFRAME(); }},
+  };
+  SetVideoMode(MODE_GRAPHICS);
+  for (const auto& looker : lookers) {
+    SCOPED_TRACE(looker.what);
+    FillPLANES(3);
+    std::memset(FrameBUF, UNDRAWN, sizeof FrameBUF);
+    Poke(0xF800, {0x06});
+    Poke(0xC005, {0x5A});
+    Poke(0xFA00, {0x00});
+    EXPECT_EQ(std::count(std::begin(FrameBUF), std::end(FrameBUF), UNDRAWN), FRAME_W * FRAME_H);
+    looker.look(dir);
+    EXPECT_TRUE(FrameEQUALS(ExpectedFRAME()));
+    // Up to date again: a store is drawn at once.
+    std::memset(FrameBUF, UNDRAWN, sizeof FrameBUF);
+    Poke(0xC105, {0xFF});
+    EXPECT_EQ(std::count(std::begin(FrameBUF), std::end(FrameBUF), UNDRAWN), FRAME_W * FRAME_H - 8);
+  }
+}
+
+TEST_F(VideoTest, TextOnTheFrameLandsOverThePutOffRedraw) {
+  SetVideoMode(MODE_GRAPHICS);
+  FillPLANES(5);
+  Poke(0xF800, {0x07});
+  ConOUT("#");
+  const std::vector<uint8_t> expected = ExpectedFRAME();
+  int glyph_ink = 0;
+  for (int y = 0; y < FRAME_H; ++y) {
+    for (int x = 0; x < FRAME_W; ++x) {
+      const int i = y * FRAME_W + x;
+      if (x < 8 && y < 8) glyph_ink += FrameBUF[i] == 15;
+      else ASSERT_EQ(FrameBUF[i], expected[i]) << "pixel (" << x << ", " << y << ")";
+    }
+  }
+  EXPECT_GT(glyph_ink, 8);
+}
+
+// Switching to graphics clears the frame, which nothing owed may then cover.
+TEST_F(VideoTest, ASwitchToGraphicsDropsThePutOffRedraw) {
+  std::memset(BufPAGE0 + 0xC000, 0xFF, 0x3000);
+  SetVideoMode(MODE_GRAPHICS);
+  Poke(0xF800, {0x00});
+  SetVideoMode(MODE_TEXT);
+  SetVideoMode(MODE_GRAPHICS);
+  EXPECT_TRUE(FrameALL(0));
 }

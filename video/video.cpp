@@ -28,6 +28,7 @@ inline void DrawPIXELS(uint8_t* out, uint8_t pixels, InkPAPER colours) {
 void SetVideoMode(int mode) { SetDisplayMODE(mode); }
 
 void Refresh() {
+  PendingREDRAW = nullptr;
   const uint16_t base = ScreenBASE();
   uint8_t* out = FrameBUF;
   for (int y = 0; y < FRAME_H; ++y) {
@@ -38,6 +39,8 @@ void Refresh() {
     }
   }
 }
+
+void RedrawLATER() { PendingREDRAW = Refresh; }
 
 void DrawBYTE(uint16_t a) {
   const int x = ((a >> 8) & 0x3F) * 8;
