@@ -1,5 +1,9 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -11,9 +15,19 @@ fs::path StartDIR;  // empty when the current directory could not be had
 
 }  // namespace
 
+// Opened without waiting, since opening a FIFO for reading would wait for
+// a writer; once it is known to be a regular file, reads may wait again.
 FILE* OpenREADING(const char* name) {
-  FILE* file = std::fopen(name, "rb");
-  if (!file) return nullptr;
+  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  FILE* file = nullptr;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::fcntl(fd, F_SETFL, 0) == 0)
+    file = ::fdopen(fd, "rb");
+  if (!file) {
+    ::close(fd);
+    return nullptr;
+  }
   if (std::fgetc(file) == EOF && std::ferror(file)) {
     std::fclose(file);
     return nullptr;

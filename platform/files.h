@@ -5,9 +5,9 @@
 #include <string>
 
 // The open file positioned at its start, or nullptr when it cannot be opened.
-// A directory, or a file the system refuses to read, can still open as a
-// stream on this host; its first read fails, so it counts as unopenable
-// rather than as an empty file.
+// Only a regular file opens: a directory, a FIFO or a device is refused at
+// once, without waiting for a writer or reading forever. A file whose first
+// read fails counts as unopenable rather than as an empty file.
 FILE* OpenREADING(const char* name);
 
 // The file picker moves the current directory, but the files a user asks

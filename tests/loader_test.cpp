@@ -1,5 +1,7 @@
 // The program-file loader on real files, picked with the file picker.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -54,9 +56,11 @@ class LoaderTest : public ConsoleTest {
   int places = 0;
 };
 
-// The file disappears after the picker has listed it and before it is opened:
-// the first key wait removes it and then picks it.
+// The file disappears or changes kind after the picker has listed it and
+// before it is opened: the first key wait replaces it and then picks it.
 fs::path Vanishing;
+void RemoveFILE(const fs::path& path) { fs::remove(path); }
+void (*VanishHOW)(const fs::path& path) = RemoveFILE;
 int VanishWAITS = 0;
 void VanishAndPICK() {
   if (VanishWAITS++ > 0) {
@@ -64,7 +68,7 @@ void VanishAndPICK() {
     RequestQUIT();
     return;
   }
-  fs::remove(Vanishing);
+  VanishHOW(Vanishing);
   KeyQUEUE(KEY_DOWN);
   KeyQUEUE(KEY_ENTER);
 }
@@ -148,6 +152,47 @@ TEST_F(LoaderTest, RefusedFilesLeaveMemoryAloneWithTheirMessage) {
       HeadlessSTART(ScriptEND::FAIL);
     }
   }
+}
+
+// Opening a FIFO for reading would wait for a writer and freeze the
+// window; nothing but a regular file is opened.
+TEST_F(LoaderTest, AFileThatBecomesAFifoOrADeviceIsRefusedAtOnce) {
+  const struct {
+    const char* what;
+    void (*replace)(const fs::path& path);
+  } cases[] = {
+      {"FIFO", [](const fs::path& path) {
+         fs::remove(path);
+         ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+       }},
+      {"link to a FIFO", [](const fs::path& path) {
+         fs::remove(path);
+         ASSERT_EQ(::mkfifo((path.string() + ".fifo").c_str(), 0600), 0);
+         fs::create_symlink(path.string() + ".fifo", path);
+       }},
+      {"link to a device", [](const fs::path& path) {
+         fs::remove(path);
+         fs::create_symlink("/dev/zero", path);
+       }},
+  };
+  ::alarm(60);  // a wait on the FIFO ends the test instead of hanging it
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlaceFILE("x.zav", ZavFILE("PROGRAM1", 0x0100, 4, 0, 0, "\x01\x02\x03\x04"));
+    Vanishing = fs::current_path() / "x.zav";
+    VanishHOW = c.replace;
+    VanishWAITS = 0;
+    HostBACKEND backend = Backend();
+    backend.wait = VanishAndPICK;
+    UseBACKEND(backend);
+    const int files = OpenFILES();
+    EXPECT_EQ(LoadFILE(), -1);
+    EXPECT_EQ(Trimmed(24), "Cannot open file: \"x.zav\"");
+    EXPECT_EQ(OpenFILES(), files);
+    EXPECT_TRUE(PageCLEAR(BufPAGE0));
+    HeadlessSTART(ScriptEND::FAIL);
+  }
+  ::alarm(0);
 }
 
 TEST_F(LoaderTest, LoadsIntoPageZeroAndShowsTheHeader) {

@@ -2,6 +2,7 @@
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -67,7 +68,13 @@ TEST_F(ShellTest, CannotOpenMessagesAndOrder) {
   };
   Write("a.rom", 10);
   fs::create_directory(dir / "adir");
+  // Neither a FIFO nor a device is an image: both are refused without waiting.
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir / "fifo", dir / "fifo-link.rom");
   const std::vector<Case> cases = {
+      {{"/m:fifo", "/d:a.rom"}, "\nCan't open file: \"fifo\"\n\a"},
+      {{"/m:a.rom", "/d:fifo-link.rom"}, "\nCan't open file: \"fifo-link.rom\"\n\a"},
+      {{"/m:/dev/zero", "/d:a.rom"}, "\nCan't open file: \"/dev/zero\"\n\a"},
       {{"/m:a.rom", "/d:"}, "\nCan't open file: \"\"\n\a"},
       {{}, "\nCan't open file: \"monitor2.rom\"\n\a"},  // the monitor is opened first
       {{"/m:a.rom"}, "\nCan't open file: \"rom_disk.rom\"\n\a"},

@@ -40,12 +40,13 @@ inline void AppendQUOTED(std::string& command, const std::string& word) {
 
 // Runs program in dir with args, each passed as one word, standard input
 // from the file input (empty unless named); its standard output and error
-// are kept in dir as out.txt and err.txt.
+// are kept in dir as out.txt and err.txt. A program that hangs is killed
+// after two minutes and counts as failed.
 inline RunRESULT RunPROGRAM(const std::filesystem::path& dir, const std::string& program,
                             const std::vector<std::string>& args, const std::string& input = "/dev/null") {
   std::string command("cd");
   AppendQUOTED(command, dir.string());
-  command.append(" &&");
+  command.append(" && timeout -k 5 120");
   AppendQUOTED(command, program);
   for (const std::string& arg : args) AppendQUOTED(command, arg);
   command.append(" >out.txt 2>err.txt <");
