@@ -36,10 +36,17 @@ void ShowTEXT(const char* text, int attr, FILE* host) {
   }
 }
 
+// Formatted whole, however long the text (a file name may be thousands of
+// characters): measured first, then written into a buffer of that size.
 int ShowFORMATTED(int attr, FILE* host, const char* fmt, va_list args) {
-  char buffer[1024];
-  int length = std::vsnprintf(buffer, sizeof buffer, fmt, args);
-  ShowTEXT(buffer, attr, host);
+  va_list measure;
+  va_copy(measure, args);
+  const int length = std::vsnprintf(nullptr, 0, fmt, measure);
+  va_end(measure);
+  if (length < 0) return length;
+  std::string text(static_cast<size_t>(length), '\0');
+  std::vsnprintf(text.data(), text.size() + 1, fmt, args);
+  ShowTEXT(text.c_str(), attr, host);
   return length;
 }
 

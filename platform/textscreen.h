@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
+
 enum { TEXT_COLS = 80, TEXT_ROWS = 25 };
 
+// A cell never written holds a blank, as a PC's cleared text screen does.
 struct TextCELL {
-  uint8_t ch;
-  uint8_t attr;
+  uint8_t ch = ' ';
+  uint8_t attr = ATTR_NORMAL;
 };
 
 extern TextCELL TextSCREEN[TEXT_ROWS][TEXT_COLS];

@@ -146,6 +146,9 @@ int ParseHOST(int argc, char** argv, HostOPTIONS& host, std::vector<char*>& mach
   return 0;
 }
 
+// A shot or text file the script asked for and the run could not write.
+constexpr int STATUS_DUMP_FAILED = 3;
+
 // The debugger needs its trace file before the machine starts; 0, or 2
 // after a message.
 int StartDEBUG(HostOPTIONS& host) {
@@ -166,7 +169,8 @@ int RunHEADLESS(const HostOPTIONS& host, std::vector<char*>& machine_args) {
     std::fprintf(stderr, "zavemu: %s\n", error.c_str());
     return 2;
   }
-  return ZavikMAIN(static_cast<int>(machine_args.size()) - 1, machine_args.data());
+  const int status = ZavikMAIN(static_cast<int>(machine_args.size()) - 1, machine_args.data());
+  return HeadlessFAILED() ? STATUS_DUMP_FAILED : status;
 }
 
 int RunWINDOW(const HostOPTIONS& host, std::vector<char*>& machine_args) {

@@ -1,7 +1,11 @@
 // The scripted back end: its script format and its virtual clock.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "platform/headless/headless.h"
 #include "platform/pckeyboard.h"
@@ -76,4 +80,52 @@ TEST_F(ScriptTest, RelativeDumpsLandWhereTheRunStarted) {
   EXPECT_EQ(ReadFILE("shot.png").substr(1, 3), "PNG");
   EXPECT_TRUE(std::filesystem::is_regular_file(absolute));
   EXPECT_TRUE(std::filesystem::is_empty(dir / "elsewhere"));
+}
+
+// Editors save a byte-order mark or leave blanks at a line's end; neither
+// changes a step, and a space that matters is written \s.
+TEST_F(ScriptTest, AcceptsAByteOrderMarkAndTrailingBlanks) {
+  const std::string shot = (dir / "x.png").string();
+  ASSERT_EQ(Load("\xEF\xBB\xBFkey F1  \nkey Enter \t\r\n  type a\\s \t\nwait 10 \nshot " + shot + "   \n"), "");
+  EXPECT_EQ(bioskey(), 0x3B00);
+  EXPECT_EQ(bioskey(), 0x1C0D);
+  EXPECT_EQ(bioskey(), 0x1E61);
+  EXPECT_EQ(bioskey(), 0x3920);
+  delay(1000);
+  EXPECT_TRUE(std::filesystem::exists(shot));
+  EXPECT_FALSE(HeadlessFAILED());
+  EXPECT_NE(Load("wait 5\n\xEF\xBB\xBFwait 5\n").find(":2: unknown step"), std::string::npos)
+      << "a mark is only taken at the start of the file";
+}
+
+TEST_F(ScriptTest, ADirectoryIsNoScript) {
+  HeadlessSTART(ScriptEND::QUIT);
+  std::string error;
+  EXPECT_FALSE(ScriptLOAD(dir.string(), error));
+  EXPECT_EQ(error, "cannot read the script \"" + dir.string() + "\"");
+}
+
+// A FIFO is one way to feed a script: it is read to its end.
+TEST_F(ScriptTest, AFifoIsReadToItsEnd) {
+  const std::string fifo = (dir / "feed").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    const std::string text = "key F2\nkey F3\n";
+    EXPECT_EQ(::write(fd, text.data(), text.size()), ssize_t(text.size()));
+    ::close(fd);
+  });
+  HeadlessSTART(ScriptEND::QUIT);
+  std::string error;
+  EXPECT_TRUE(ScriptLOAD(fifo, error)) << error;
+  writer.join();
+  EXPECT_EQ(bioskey(), 0x3C00);
+  EXPECT_EQ(bioskey(), 0x3D00);
+}
+
+// A screen the machine never wrote is blank, as a PC's is.
+TEST_F(ScriptTest, TextDumpOfUnwrittenRowsHoldsNoNul) {
+  const std::string path = (dir / "t.txt").string();
+  ASSERT_TRUE(WriteTextDUMP(path));
+  EXPECT_EQ(ReadPATH(path), std::string(25, '\n'));
 }

@@ -195,3 +195,35 @@ TEST_F(ShellTest, CpuOptionChoosesTheFlagRules) {
     EXPECT_NE(ReadFILE("menu.txt").find(flags), std::string::npos) << ReadFILE("menu.txt");
   }
 }
+
+// The message names the file in full, however long its name.
+TEST_F(ShellTest, LongNamesComeOutWhole) {
+  const std::string name(5000, 'n');
+  const RunRESULT run = RunEMU(dir, {"/m:" + name});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "\nCan't open file: \"" + name + "\"\n\a");
+}
+
+TEST_F(ShellTest, AScriptThatIsADirectoryOrMissingEndsWithStatus2) {
+  fs::create_directory(dir / "adir");
+  for (const char* script : {"adir", "missing.txt"}) {
+    SCOPED_TRACE(script);
+    const RunRESULT run = RunEMU(dir, {"--script", script});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "zavemu: cannot read the script \"" + std::string(script) + "\"\n");
+  }
+}
+
+// A shot or text that cannot be written ends the run at once, and not with 0.
+TEST_F(ShellTest, ADumpThatCannotBeWrittenFailsTheRun) {
+  Write("monitor2.rom", 100);
+  Write("rom_disk.rom", 0);
+  for (const char* step : {"shot", "text"}) {
+    SCOPED_TRACE(step);
+    WriteFILE("s.txt", std::string("wait 10\n") + step + " no-such-dir/x\nwait 10\ntext after.txt\n");
+    const RunRESULT run = RunEMU(dir, {"--script", "s.txt"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, "zavemu: cannot write no-such-dir/x\n");
+    EXPECT_FALSE(fs::exists(dir / "after.txt"));
+  }
+}

@@ -39,24 +39,33 @@ ScriptEND AtEND = ScriptEND::QUIT;
 unsigned CurrentTONE = 0;
 unsigned Bells = 0;
 unsigned ToneStarts = 0;
+bool DumpFAILED = false;
+
+// A file the run was asked for and could not write ends the run: what
+// follows in the script would only miss more of them.
+void DumpWRITTEN(bool written, const std::string& path) {
+  if (written) return;
+  std::fprintf(stderr, "zavemu: cannot write %s\n", path.c_str());
+  DumpFAILED = true;
+  RequestQUIT();
+}
 
 void RunSTEP(const ScriptSTEP& step) {
   switch (step.kind) {
     case StepKIND::PRESS: KeyDOWN(step.scan); break;
     case StepKIND::RELEASE: KeyUP(step.scan); break;
-    case StepKIND::SHOT:
-      if (!WriteDisplayPNG(FromSTART(step.path)))
-        std::fprintf(stderr, "zavemu: cannot write %s\n", step.path.c_str());
-      break;
-    case StepKIND::TEXT:
-      if (!WriteTextDUMP(FromSTART(step.path)))
-        std::fprintf(stderr, "zavemu: cannot write %s\n", step.path.c_str());
-      break;
+    case StepKIND::SHOT: DumpWRITTEN(WriteDisplayPNG(FromSTART(step.path)), step.path); break;
+    case StepKIND::TEXT: DumpWRITTEN(WriteTextDUMP(FromSTART(step.path)), step.path); break;
   }
 }
 
+// Once the run has ended (a dump failed), no further step is taken.
+bool StepDUE(uint64_t by_ms) {
+  return !HostQUIT() && NextSTEP < Steps.size() && Steps[NextSTEP].due_ms <= by_ms;
+}
+
 void RunDUE() {
-  while (NextSTEP < Steps.size() && Steps[NextSTEP].due_ms <= NowMS) RunSTEP(Steps[NextSTEP++]);
+  while (StepDUE(NowMS)) RunSTEP(Steps[NextSTEP++]);
 }
 
 bool ScriptDONE() { return NextSTEP == Steps.size() && NowMS >= ScriptTIME; }
@@ -94,7 +103,7 @@ void Wait() {
 
 void Sleep(unsigned ms) {
   const uint64_t until = NowMS + ms;
-  while (NextSTEP < Steps.size() && Steps[NextSTEP].due_ms <= until) {
+  while (StepDUE(until)) {
     NowMS = std::max(NowMS, Steps[NextSTEP].due_ms);
     RunSTEP(Steps[NextSTEP++]);
   }
@@ -177,6 +186,7 @@ void HeadlessSTART(ScriptEND at_end) {
   CurrentTONE = 0;
   Bells = 0;
   ToneStarts = 0;
+  DumpFAILED = false;
   KbdRESET();
   KeepStartDIR();
   UseBACKEND({Pump, Wait, Present, Tone, Bell, Sleep, Mode});
@@ -268,9 +278,10 @@ constexpr StepVERB StepVERBS[] = {
 };
 
 // One line: blank and comment lines are nothing; otherwise a verb and the
-// rest of the line as its argument.
+// rest of the line as its argument. Blanks at either end are not part of
+// it (a space that matters is written \s).
 bool ReadLINE(std::string line, std::string& error) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  line.erase(line.find_last_not_of(" \t\r") + 1);
   const size_t start = line.find_first_not_of(" \t");
   if (start == std::string::npos || line[start] == '#') return true;
   const size_t gap = line.find_first_of(" \t", start);
@@ -286,18 +297,38 @@ bool ReadLINE(std::string line, std::string& error) {
   return false;
 }
 
+// The whole file, or false when it cannot be opened or a read fails (a
+// directory opens on this host and fails at its first read). A FIFO is
+// read to its end: that is one way to feed a script.
+bool ReadWHOLE(const std::string& path, std::string& text) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  char chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
+  const bool read = !std::ferror(file);
+  std::fclose(file);
+  return read;
+}
+
+constexpr char UTF8_BOM[] = "\xEF\xBB\xBF";
+
 }  // namespace
 
 bool ScriptLOAD(const std::string& path, std::string& error) {
-  std::ifstream file(path);
-  if (!file) {
+  std::string text;
+  if (!ReadWHOLE(path, text)) {
     error = "cannot read the script \"" + path + "\"";
     return false;
   }
+  return ScriptPARSE(text, path, error);
+}
+
+bool ScriptPARSE(const std::string& text, const std::string& origin, std::string& error) {
+  std::istringstream lines(text.compare(0, 3, UTF8_BOM) == 0 ? text.substr(3) : text);
   std::string line;
-  for (int number = 1; std::getline(file, line); ++number) {
+  for (int number = 1; std::getline(lines, line); ++number) {
     if (ReadLINE(line, error)) continue;
-    error = path + ":" + std::to_string(number) + ": " + error;
+    error = origin + ":" + std::to_string(number) + ": " + error;
     return false;
   }
   return true;
@@ -307,6 +338,7 @@ uint64_t VirtualMS() { return NowMS; }
 unsigned ToneHZ() { return CurrentTONE; }
 unsigned BellCOUNT() { return Bells; }
 unsigned ToneSTARTS() { return ToneStarts; }
+bool HeadlessFAILED() { return DumpFAILED; }
 
 bool WriteTextDUMP(const std::string& path) {
   std::ofstream file(path, std::ios::binary);

@@ -25,10 +25,14 @@ void ScriptTYPE(const std::string& text);  // each character as its US-layout ke
 void ScriptSHOT(const std::string& png_path);
 void ScriptTEXT(const std::string& txt_path);
 bool ScriptLOAD(const std::string& path, std::string& error);  // the --script file format
+// The same from the script's text; origin names it in a message. A step
+// refused leaves the steps before it added.
+bool ScriptPARSE(const std::string& text, const std::string& origin, std::string& error);
 
 uint64_t VirtualMS();
 unsigned ToneHZ();      // the speaker's current frequency, 0 when silent
 unsigned BellCOUNT();   // bells rung so far
 unsigned ToneSTARTS();  // tones started so far; each start restarts the wave
+bool HeadlessFAILED();  // a shot or text step could not write its file, which ended the run
 
 bool WriteTextDUMP(const std::string& path);    // the 25 text rows
