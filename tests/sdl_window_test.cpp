@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/pckeyboard.h"
@@ -62,10 +65,15 @@ std::vector<uint16_t> Queued() {
   return codes;
 }
 
-SDL_Surface* WindowSURFACE() {
+SDL_Window* TheWINDOW() {
   for (Uint32 id = 1; id < 16; ++id)
-    if (SDL_Window* window = SDL_GetWindowFromID(id)) return SDL_GetWindowSurface(window);
+    if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
   return nullptr;
+}
+
+SDL_Surface* WindowSURFACE() {
+  SDL_Window* window = TheWINDOW();
+  return window ? SDL_GetWindowSurface(window) : nullptr;
 }
 
 uint32_t PixelAT(SDL_Surface* surface, int x, int y) {
@@ -174,8 +182,7 @@ TEST_F(SdlWindowTest, PictureKeepsFourByThreeInAnyWindow) {
   for (auto [x, y] : {std::pair{0, 0}, {639, 0}, {0, 479}, {639, 479}, {320, 240}})
     EXPECT_EQ(PixelAT(surface, x, y), 0xFFFFFFu) << x << "," << y;
 
-  for (Uint32 id = 1; id < 16; ++id)
-    if (SDL_Window* window = SDL_GetWindowFromID(id)) SDL_SetWindowSize(window, 1000, 480);
+  SDL_SetWindowSize(TheWINDOW(), 1000, 480);
   SDL_Event nudge{};
   nudge.type = SDL_USEREVENT;
   Deliver({nudge});
@@ -203,6 +210,119 @@ TEST_F(SdlWindowTest, TheWindowShowsTheRedrawAModeWritePutOff) {
   for (auto [x, y] : {std::pair{0, 0}, {639, 479}, {320, 240}})
     EXPECT_EQ(PixelAT(surface, x, y), 0xAAAAAAu) << x << "," << y;
   FreeMEMORY();
+}
+
+// Keys a PC keyboard never had (F13 and up, media and language keys, a
+// code beyond SDL's table) reach neither the key matrix nor the BIOS queue.
+TEST_F(SdlWindowTest, KeysAPcKeyboardLacksAreIgnored) {
+  Deliver({KeyEVENT(SDL_SCANCODE_F1, true)});
+  (void)Queued();
+  const SDL_Scancode strangers[] = {
+      SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_F13, SDL_SCANCODE_F24, SDL_SCANCODE_MUTE,
+      SDL_SCANCODE_AUDIOPLAY, SDL_SCANCODE_POWER, SDL_SCANCODE_LANG1, SDL_SCANCODE_INTERNATIONAL1,
+      SDL_SCANCODE_KP_EQUALS, SDL_SCANCODE_AC_BACK, SDL_SCANCODE_MODE, SDL_SCANCODE_SLEEP,
+      static_cast<SDL_Scancode>(SDL_NUM_SCANCODES - 1), static_cast<SDL_Scancode>(SDL_NUM_SCANCODES + 100),
+  };
+  for (SDL_Scancode key : strangers) {
+    SCOPED_TRACE(int(key));
+    Deliver({KeyEVENT(key, true, KMOD_LSHIFT), KeyEVENT(key, true, KMOD_LSHIFT, true), KeyEVENT(key, false)});
+    EXPECT_EQ(KbdSCAN(), SCAN_F1);
+    EXPECT_EQ(KbdSHIFT(), 0);
+    EXPECT_EQ(Queued(), std::vector<uint16_t>{});
+  }
+}
+
+// However small the window manager makes the window, it is drawn into, and
+// at a usable size again it shows the whole picture.
+TEST_F(SdlWindowTest, ATinyWindowIsDrawnWithoutHarm) {
+  SetDisplayMODE(MODE_GRAPHICS);
+  std::memset(FrameBUF, 15, sizeof FrameBUF);
+  SDL_Window* window = TheWINDOW();
+  ASSERT_NE(window, nullptr);
+  SDL_SetWindowMinimumSize(window, 1, 1);
+  SDL_Event nudge{};
+  nudge.type = SDL_USEREVENT;
+  for (auto [w, h] : {std::pair{1, 1}, {1, 300}, {300, 1}, {3, 2}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    SDL_SetWindowSize(window, w, h);
+    Deliver({nudge});
+    Backend().present();
+    ASSERT_NE(WindowSURFACE(), nullptr);
+    EXPECT_EQ(WindowSURFACE()->w, w);
+  }
+  SDL_MinimizeWindow(window);
+  Deliver({nudge});
+  Backend().present();
+  SDL_RestoreWindow(window);
+  SDL_SetWindowSize(window, 640, 480);
+  Deliver({nudge});
+  Backend().present();
+  EXPECT_EQ(PixelAT(WindowSURFACE(), 320, 240), 0xFFFFFFu);
+  EXPECT_EQ(PixelAT(WindowSURFACE(), 639, 479), 0xFFFFFFu);
+}
+
+namespace {
+
+SDL_AudioDeviceID PlayingDEVICE() {
+  for (SDL_AudioDeviceID id = 1; id < 64; ++id)
+    if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return id;
+  return 0;
+}
+
+SDL_Event AudioDeviceEVENT(Uint32 type, Uint32 which, bool capture = false) {
+  SDL_Event event{};
+  event.type = type;
+  event.adevice.type = type;
+  event.adevice.which = which;
+  event.adevice.iscapture = capture;
+  return event;
+}
+
+}  // namespace
+
+// Unplugged or its sound server gone, the device is let go; the machine
+// runs on silent, and the next output device that appears takes its place.
+TEST_F(SdlWindowTest, LosingTheAudioDeviceLeavesTheMachineRunning) {
+  const SDL_AudioDeviceID device = PlayingDEVICE();
+  ASSERT_NE(device, 0u) << "the dummy driver opens a device with the window";
+  Deliver({AudioDeviceEVENT(SDL_AUDIODEVICEREMOVED, device + 1), AudioDeviceEVENT(SDL_AUDIODEVICEREMOVED, device, true)});
+  EXPECT_EQ(PlayingDEVICE(), device) << "another device's loss, or a microphone's, changes nothing";
+
+  Deliver({AudioDeviceEVENT(SDL_AUDIODEVICEREMOVED, device)});
+  EXPECT_EQ(PlayingDEVICE(), 0u);
+  sound(440);
+  Backend().bell();
+  Backend().sleep(30);
+  nosound();
+  EXPECT_FALSE(HostQUIT());
+
+  Deliver({AudioDeviceEVENT(SDL_AUDIODEVICEADDED, 0, true)});
+  EXPECT_EQ(PlayingDEVICE(), 0u) << "a microphone is no speaker";
+  Deliver({AudioDeviceEVENT(SDL_AUDIODEVICEADDED, 0)});
+  EXPECT_NE(PlayingDEVICE(), 0u);
+}
+
+// F12 says where the screenshot went, or that it could not be written, in
+// the window's title as well as on standard error.
+TEST_F(SdlWindowTest, F12ReportsTheScreenshotInTheTitle) {
+  SDL_Window* window = TheWINDOW();
+  ASSERT_NE(window, nullptr);
+  ::testing::internal::CaptureStderr();
+  Deliver({KeyEVENT(SDL_SCANCODE_F12, true), KeyEVENT(SDL_SCANCODE_F12, false)});
+  std::string err = ::testing::internal::GetCapturedStderr();
+  std::string title = SDL_GetWindowTitle(window);
+  ASSERT_EQ(title.rfind("Zavik-128 - screenshot saved as zavemu-", 0), 0u) << title;
+  const std::string name = title.substr(title.find("zavemu-"));
+  EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+  EXPECT_EQ(err, "zavemu: screenshot saved as " + name + "\n");
+
+  std::filesystem::remove_all(dir);  // the current directory is gone: nothing can be written there
+  ::testing::internal::CaptureStderr();
+  Deliver({KeyEVENT(SDL_SCANCODE_F12, true), KeyEVENT(SDL_SCANCODE_F12, false)});
+  err = ::testing::internal::GetCapturedStderr();
+  title = SDL_GetWindowTitle(window);
+  EXPECT_EQ(title.rfind("Zavik-128 - cannot write the screenshot zavemu-", 0), 0u) << title;
+  EXPECT_EQ(err.rfind("zavemu: cannot write the screenshot zavemu-", 0), 0u) << err;
 }
 
 TEST_F(SdlWindowTest, SleepFoldsEventsAndEndsWhenTheWindowCloses) {
@@ -263,4 +383,33 @@ TEST(SdlLazyWindowTest, NoWindowUntilTheFirstDisplaySwitch) {
   EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
   EXPECT_NE(WindowSURFACE(), nullptr);
   SdlSTOP();
+}
+
+// Scale 16 would open a window of 10,240x7,680 (about 1 GB of pixels).
+TEST(SdlScaleTest, AScaleTooLargeForTheDisplayIsCutToTheLargestThatFits) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  SDL_Rect display;
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &display), 0);
+  const int fits = std::max(1, std::min(display.w / 640, display.h / 480));
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  for (int scale : {fits, fits + 1, 16}) {
+    SCOPED_TRACE(scale);
+    SdlOPTIONS options;
+    options.scale = scale;
+    SdlSTART(options);
+    ::testing::internal::CaptureStderr();
+    SetDisplayMODE(MODE_TEXT);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(TheWINDOW(), &w, &h);
+    EXPECT_EQ(w, 640 * fits);
+    EXPECT_EQ(h, 480 * fits);
+    EXPECT_EQ(err, scale == fits ? ""
+                                 : "zavemu: --scale " + std::to_string(scale) + " does not fit the " +
+                                       std::to_string(display.w) + "x" + std::to_string(display.h) +
+                                       " display: using " + std::to_string(fits) + "\n");
+    SdlSTOP();
+  }
 }

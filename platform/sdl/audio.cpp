@@ -76,8 +76,9 @@ void AudioFILL(int16_t* out, int samples, int rate) {
   }
 }
 
-void AudioOPEN() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+namespace {
+
+void OpenDEVICE() {
   SDL_AudioSpec want{};
   want.freq = SAMPLE_RATE;
   want.format = AUDIO_S16SYS;
@@ -87,16 +88,28 @@ void AudioOPEN() {
   // No changes allowed: SDL converts to whatever the device really takes,
   // so the callback always fills at SAMPLE_RATE.
   Device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-  if (Device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
+  if (Device != 0) SDL_PauseAudioDevice(Device, 0);
+}
+
+}  // namespace
+
+// The subsystem stays up without a device, so that it reports the next one.
+void AudioOPEN() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) OpenDEVICE();
+}
+
+void AudioEVENT(const SDL_AudioDeviceEvent& event) {
+  if (event.iscapture) return;
+  if (event.type == SDL_AUDIODEVICEREMOVED && Device != 0 && event.which == Device) {
+    SDL_CloseAudioDevice(Device);
+    Device = 0;
+  } else if (event.type == SDL_AUDIODEVICEADDED && Device == 0 && SDL_WasInit(SDL_INIT_AUDIO)) {
+    OpenDEVICE();
   }
-  SDL_PauseAudioDevice(Device, 0);
 }
 
 void AudioCLOSE() {
-  if (Device == 0) return;
-  SDL_CloseAudioDevice(Device);
+  if (Device != 0) SDL_CloseAudioDevice(Device);
   Device = 0;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

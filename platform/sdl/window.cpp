@@ -73,11 +73,18 @@ void ExpireNOTICE(uint64_t now) {
   std::exit(1);
 }
 
+// A scale the display cannot hold would ask for a window of gigabytes:
+// it is cut to the largest that fits. A display that gives no size
+// allows any scale.
 int WindowSCALE() {
-  if (Options.scale > 0) return Options.scale;
   SDL_Rect desktop;
-  if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) return 1;
-  return std::max(1, std::min(desktop.w / BASE_W, desktop.h / BASE_H));
+  if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) return std::max(Options.scale, 1);
+  const int fits = std::max(1, std::min(desktop.w / BASE_W, desktop.h / BASE_H));
+  if (Options.scale == 0) return fits;
+  if (Options.scale <= fits) return Options.scale;
+  std::fprintf(stderr, "zavemu: --scale %d does not fit the %dx%d display: using %d\n", Options.scale,
+               desktop.w, desktop.h, fits);
+  return fits;
 }
 
 // With no display SDL falls back to drivers that draw nowhere; take them
@@ -176,10 +183,14 @@ std::string ShotNAME() {
   return name;
 }
 
+// Said in the window's title as well as on the terminal, which the user
+// of a window may not be looking at.
 void SaveSCREENSHOT() {
   const std::string name = ShotNAME();
-  if (WriteDisplayPNG(name)) std::fprintf(stderr, "zavemu: screenshot saved as %s\n", name.c_str());
-  else std::fprintf(stderr, "zavemu: cannot write the screenshot %s\n", name.c_str());
+  const std::string notice = WriteDisplayPNG(name) ? "screenshot saved as " + name
+                                                   : "cannot write the screenshot " + name;
+  std::fprintf(stderr, "zavemu: %s\n", notice.c_str());
+  SdlNOTICE(notice);
 }
 
 void ToggleFULLSCREEN() {
@@ -257,6 +268,8 @@ void FoldEVENT(const SDL_Event& event) {
       Stale = true;
       break;
     case SDL_RENDER_TARGETS_RESET: Stale = true; break;
+    case SDL_AUDIODEVICEADDED:
+    case SDL_AUDIODEVICEREMOVED: AudioEVENT(event.adevice); break;
     default: break;
   }
 }
