@@ -10,6 +10,7 @@ int MainMENU();   // 27 ends the program, 0 resumes emulation
 void PrintPSW();  // paging state, PC, SP, flags and registers at the cursor
 int MenuVIEW();   // memory viewer; may set reg_PC
 int LoadFILE();   // pick a program file and load it into RAM page 0
+int LoadNAMED(const std::string& name);  // the same for a file already chosen: 0 or -1
 
 // The viewer's page and address, kept from one visit to the next.
 extern uint8_t ViewPAGE;

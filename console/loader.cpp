@@ -70,6 +70,8 @@ int Refuse(FILE* file) {
   return -1;
 }
 
+}  // namespace
+
 int LoadNAMED(const std::string& name) {
   FILE* file = OpenREADING(name.c_str());
   if (!file) {
@@ -108,8 +110,6 @@ int LoadNAMED(const std::string& name) {
   WaitKEY();
   return 0;
 }
-
-}  // namespace
 
 int LoadFILE() {
   std::string name;

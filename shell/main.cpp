@@ -12,18 +12,10 @@
 #include "debug/debugger.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl.h"
+#include "shell/host.h"
 #include "shell/shell.h"
 
 namespace {
-
-struct HostOPTIONS {
-  bool headless = false;
-  bool help = false;
-  std::string script;
-  SdlOPTIONS window;
-  DebugOPTIONS debug;
-  CpuMODEL cpu = CpuMODEL::ZAVIK;
-};
 
 // A long option: its name, what its value is called (nullptr when it takes
 // none), a line for --help, and what taking it does; false with a message
@@ -124,28 +116,6 @@ void ShowHostHELP() {
   }
 }
 
-// Splits the command line: long options into host, everything else, the
-// machine's own options and unknown ones alike, into machine_args. Returns
-// 0 to go on, or 2 after a message for a bad value.
-int ParseHOST(int argc, char** argv, HostOPTIONS& host, std::vector<char*>& machine_args) {
-  machine_args.assign({argv[0]});
-  for (int i = 1; i < argc; ++i) {
-    const char* inline_value = nullptr;
-    const LongOPTION* option = FindOPTION(argv[i], inline_value);
-    if (!option) {
-      machine_args.push_back(argv[i]);
-      continue;
-    }
-    std::string error;
-    if (!TakeOPTION(*option, inline_value, argc, argv, i, host, error)) {
-      std::fprintf(stderr, "zavemu: %s\n", error.c_str());
-      return 2;
-    }
-  }
-  machine_args.push_back(nullptr);
-  return 0;
-}
-
 // A shot or text file the script asked for and the run could not write.
 constexpr int STATUS_DUMP_FAILED = 3;
 
@@ -167,7 +137,7 @@ int RunHEADLESS(const HostOPTIONS& host, std::vector<char*>& machine_args) {
   std::string error;
   if (!host.script.empty() && !ScriptLOAD(host.script, error)) {
     std::fprintf(stderr, "zavemu: %s\n", error.c_str());
-    return 2;
+    return STATUS_BAD_OPTION;
   }
   const int status = ZavikMAIN(static_cast<int>(machine_args.size()) - 1, machine_args.data());
   return HeadlessFAILED() ? STATUS_DUMP_FAILED : status;
@@ -182,10 +152,29 @@ int RunWINDOW(const HostOPTIONS& host, std::vector<char*>& machine_args) {
 
 }  // namespace
 
+int ParseHOST(int argc, char** argv, HostOPTIONS& host, std::vector<char*>& machine_args, std::string& error) {
+  machine_args.assign({argv[0]});
+  for (int i = 1; i < argc; ++i) {
+    const char* inline_value = nullptr;
+    const LongOPTION* option = FindOPTION(argv[i], inline_value);
+    if (!option) {
+      machine_args.push_back(argv[i]);
+      continue;
+    }
+    if (!TakeOPTION(*option, inline_value, argc, argv, i, host, error)) return STATUS_BAD_OPTION;
+  }
+  machine_args.push_back(nullptr);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   HostOPTIONS host;
   std::vector<char*> machine_args;
-  if (const int status = ParseHOST(argc, argv, host, machine_args)) return status;
+  std::string error;
+  if (const int status = ParseHOST(argc, argv, host, machine_args, error)) {
+    std::fprintf(stderr, "zavemu: %s\n", error.c_str());
+    return status;
+  }
   if (host.help) {
     ShowHELP();
     ShowHostHELP();

@@ -12,15 +12,6 @@
 #include "shell/shell.h"
 #include "video/video.h"
 
-namespace {
-
-constexpr const char* MONITOR_IMAGE = "monitor2.rom";
-constexpr const char* DISK_IMAGE = "rom_disk.rom";
-constexpr unsigned BANNER_MS = 1500;
-constexpr unsigned F10_RECHECK_MS = 100;
-
-enum class Parsed { RUN, HELP };
-
 Parsed ParseARGS(int argc, char** argv, const char*& monitor, const char*& disk) {
   if (argc == 2 && (argv[1][0] == '/' || argv[1][0] == '-') &&
       (argv[1][1] == '?' || argv[1][1] == 'h' || argv[1][1] == 'H'))
@@ -45,6 +36,13 @@ Parsed ParseARGS(int argc, char** argv, const char*& monitor, const char*& disk)
   }
   return Parsed::RUN;
 }
+
+namespace {
+
+constexpr const char* MONITOR_IMAGE = "monitor2.rom";
+constexpr const char* DISK_IMAGE = "rom_disk.rom";
+constexpr unsigned BANNER_MS = 1500;
+constexpr unsigned F10_RECHECK_MS = 100;
 
 FILE* OpenIMAGE(const char* name) {
   FILE* file = OpenREADING(name);

@@ -1,0 +1,27 @@
+// The host's own long options (window, headless runs, debugger), taken off the
+// command line before the machine sees the rest.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cpu/cpu.h"
+#include "debug/debugger.h"
+#include "platform/sdl/sdl.h"
+
+struct HostOPTIONS {
+  bool headless = false;
+  bool help = false;
+  std::string script;
+  SdlOPTIONS window;
+  DebugOPTIONS debug;
+  CpuMODEL cpu = CpuMODEL::ZAVIK;
+};
+
+enum { STATUS_BAD_OPTION = 2 };
+
+// Splits the command line: long options into host, everything else, the
+// machine's own options and unknown ones alike, into machine_args (argv[0]
+// first, a null pointer last). Returns 0 to go on, or STATUS_BAD_OPTION
+// with the message in error.
+int ParseHOST(int argc, char** argv, HostOPTIONS& host, std::vector<char*>& machine_args, std::string& error);
