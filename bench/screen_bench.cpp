@@ -9,6 +9,7 @@
 #include "memory/memory.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "video/video.h"
 
 namespace {
 
@@ -47,3 +48,27 @@ void ModeWriteLoop(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(ModeWriteLoop)->Arg(20)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+namespace {
+
+// One full redraw of the 320x200 window in colour mode, from patterned planes.
+void FullRedraw(benchmark::State& state) {
+  if (AllocMEMORY() != 0) {
+    state.SkipWithError("cannot allocate the machine");
+    return;
+  }
+  for (uint32_t a = 0; a < RAM_PAGE_SIZE; ++a) {
+    BufPAGE0[a] = static_cast<uint8_t>(a * 7 + (a >> 8));
+    BufPAGE1[a] = static_cast<uint8_t>(a * 13 + 5);
+  }
+  ModeSCR = 6;
+  for (auto _ : state) {
+    Refresh();
+    benchmark::DoNotOptimize(FrameBUF[FRAME_W * FRAME_H - 1]);
+  }
+  FreeMEMORY();
+}
+
+}  // namespace
+
+BENCHMARK(FullRedraw)->Unit(benchmark::kMicrosecond);

@@ -3,6 +3,10 @@
 // byte (from the base) is the column and its low byte the line.
 #include "video/video.h"
 
+#include <array>
+#include <bit>
+#include <cstring>
+
 #include "memory/memory.h"
 #include "platform/platform.h"
 
@@ -19,8 +23,24 @@ inline InkPAPER ColoursAT(uint16_t a) {
   return {static_cast<uint8_t>(k & 0x0F), static_cast<uint8_t>(k >> 4)};
 }
 
+// Each pixel byte spread to eight bytes of FFh (ink) or 00h (paper), bit 7
+// first in memory: a byte's eight pixels are then one masked 64-bit store.
+constexpr std::array<uint64_t, 256> SpreadBITS() {
+  std::array<uint64_t, 256> table{};
+  for (int pixels = 0; pixels < 256; ++pixels)
+    for (int i = 0; i < 8; ++i)
+      if (pixels & (0x80 >> i)) table[size_t(pixels)] |= uint64_t{0xFF} << (8 * i);
+  return table;
+}
+constexpr std::array<uint64_t, 256> Spread = SpreadBITS();
+static_assert(std::endian::native == std::endian::little, "the spread table puts the first pixel in the lowest byte");
+
 inline void DrawPIXELS(uint8_t* out, uint8_t pixels, InkPAPER colours) {
-  for (int bit = 7; bit >= 0; --bit) *out++ = (pixels >> bit) & 1 ? colours.ink : colours.paper;
+  constexpr uint64_t EVERY_BYTE = 0x0101010101010101;
+  const uint64_t ink = colours.ink * EVERY_BYTE, paper = colours.paper * EVERY_BYTE;
+  const uint64_t mask = Spread[pixels];
+  const uint64_t eight = (ink & mask) | (paper & ~mask);
+  std::memcpy(out, &eight, sizeof eight);
 }
 
 }  // namespace
