@@ -5,8 +5,9 @@
 // counter as they were.
 #include <unistd.h>
 
-#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -23,10 +24,21 @@ namespace {
 constexpr uint16_t KEPT_PC = 0x1234;
 constexpr uint8_t KEPT_PAGE = 2;
 
+// In memory where the host has a tmpfs: a disk's truncate and flush would
+// cost more than the load. Removed when the fuzzer ends.
+std::string TempDIR;
+
+void RemoveTEMP() { std::filesystem::remove_all(TempDIR); }
+
 std::string TempFILE() {
-  char dir[] = "/tmp/zav-loader-fuzz.XXXXXX";
-  Require(::mkdtemp(dir) != nullptr, "a directory for the file");
-  return std::string(dir) + "/f.zav";
+  for (std::string dir : {"/dev/shm/zav-loader-fuzz.XXXXXX", "/tmp/zav-loader-fuzz.XXXXXX"}) {
+    if (!::mkdtemp(dir.data())) continue;
+    TempDIR = dir;
+    std::atexit(RemoveTEMP);
+    return dir + "/f.zav";
+  }
+  Require(false, "a directory for the file");
+  return {};
 }
 
 struct LoadMODEL {
@@ -45,8 +57,10 @@ LoadMODEL Model(const uint8_t* data, size_t size) {
   return {0, address, length};
 }
 
+// Compared with memcmp, which the harness's coverage tracing leaves alone.
 bool AllZERO(const uint8_t* start, size_t size) {
-  return std::all_of(start, start + size, [](uint8_t b) { return b == 0; });
+  static const uint8_t zeros[RAM_PAGE_SIZE] = {};
+  return std::memcmp(start, zeros, size) == 0;
 }
 
 }  // namespace

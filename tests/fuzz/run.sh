@@ -14,7 +14,7 @@ status=0
 for name in cpu loader script cmdline zavpack zavdisk; do
   target="$build/tests/fuzz/${name}_fuzz"
   mkdir -p "$scratch/$name"
-  if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 \
+  if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=1 \
        -print_final_stats=1 -artifact_prefix="$scratch/$name/" "$scratch/$name" "$here/corpus/$name" \
        >"$scratch/$name.log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$scratch/$name.log")
