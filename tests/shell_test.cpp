@@ -15,9 +15,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// None of these runs takes more than a moment; one that waits on a FIFO
+// would hang.
 RunRESULT RunEMU(const fs::path& dir, std::vector<std::string> args) {
   args.insert(args.begin(), "--headless");
-  return RunPROGRAM(dir, ZAV_EMU_BINARY, args);
+  return RunPROGRAM(dir, ZAV_EMU_BINARY, args, "/dev/null", 60);
 }
 
 const char* const HelpPAGE =

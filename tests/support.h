@@ -40,13 +40,16 @@ inline void AppendQUOTED(std::string& command, const std::string& word) {
 
 // Runs program in dir with args, each passed as one word, standard input
 // from the file input (empty unless named); its standard output and error
-// are kept in dir as out.txt and err.txt. A program that hangs is killed
-// after two minutes and counts as failed.
+// are kept in dir as out.txt and err.txt. A program still running after
+// limit_s seconds is killed and counts as failed (status 124), so a hang
+// fails its test instead of stopping the suite; the default leaves room for
+// the long CPU exercisers in a sanitized build.
 inline RunRESULT RunPROGRAM(const std::filesystem::path& dir, const std::string& program,
-                            const std::vector<std::string>& args, const std::string& input = "/dev/null") {
+                            const std::vector<std::string>& args, const std::string& input = "/dev/null",
+                            int limit_s = 1800) {
   std::string command("cd");
   AppendQUOTED(command, dir.string());
-  command.append(" && timeout -k 5 120");
+  command.append(" && timeout -k 5 " + std::to_string(limit_s));
   AppendQUOTED(command, program);
   for (const std::string& arg : args) AppendQUOTED(command, arg);
   command.append(" >out.txt 2>err.txt <");
