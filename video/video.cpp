@@ -62,7 +62,10 @@ void Refresh() {
 
 void RedrawLATER() { PendingREDRAW = Refresh; }
 
+// The pending full redraw will draw this byte too. Checked here, out of
+// line, so that the store path the processor inlines stays as small as it was.
 void DrawBYTE(uint16_t a) {
+  if (PendingREDRAW) return;
   const int x = ((a >> 8) & 0x3F) * 8;
   const int y = a & 0xFF;
   DrawPIXELS(FrameBUF + y * FRAME_W + x, BufPAGE0[a], ColoursAT(a));
