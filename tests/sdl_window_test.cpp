@@ -307,22 +307,26 @@ TEST_F(SdlWindowTest, LosingTheAudioDeviceLeavesTheMachineRunning) {
 TEST_F(SdlWindowTest, F12ReportsTheScreenshotInTheTitle) {
   SDL_Window* window = TheWINDOW();
   ASSERT_NE(window, nullptr);
+  const std::string saved = "Zavik-128 - screenshot saved as ";
   ::testing::internal::CaptureStderr();
   Deliver({KeyEVENT(SDL_SCANCODE_F12, true), KeyEVENT(SDL_SCANCODE_F12, false)});
   std::string err = ::testing::internal::GetCapturedStderr();
   std::string title = SDL_GetWindowTitle(window);
-  ASSERT_EQ(title.rfind("Zavik-128 - screenshot saved as zavemu-", 0), 0u) << title;
-  const std::string name = title.substr(title.find("zavemu-"));
-  EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
-  EXPECT_EQ(err, "zavemu: screenshot saved as " + name + "\n");
+  ASSERT_EQ(title.rfind(saved, 0), 0u) << title;
+  const std::filesystem::path shot = title.substr(saved.size());
+  EXPECT_EQ(shot.parent_path(), dir);
+  EXPECT_EQ(shot.filename().string().rfind("zavemu-", 0), 0u) << shot;
+  EXPECT_TRUE(std::filesystem::exists(shot)) << shot;
+  EXPECT_EQ(err, "zavemu: screenshot saved as " + shot.string() + "\n");
 
-  std::filesystem::remove_all(dir);  // the current directory is gone: nothing can be written there
+  std::filesystem::remove_all(dir);  // the directory is gone: nothing can be written there
   ::testing::internal::CaptureStderr();
   Deliver({KeyEVENT(SDL_SCANCODE_F12, true), KeyEVENT(SDL_SCANCODE_F12, false)});
   err = ::testing::internal::GetCapturedStderr();
   title = SDL_GetWindowTitle(window);
-  EXPECT_EQ(title.rfind("Zavik-128 - cannot write the screenshot zavemu-", 0), 0u) << title;
-  EXPECT_EQ(err.rfind("zavemu: cannot write the screenshot zavemu-", 0), 0u) << err;
+  const std::string cannot = "cannot write the screenshot " + dir.string() + "/zavemu-";
+  EXPECT_EQ(title.rfind("Zavik-128 - " + cannot, 0), 0u) << title;
+  EXPECT_EQ(err.rfind("zavemu: " + cannot, 0), 0u) << err;
 }
 
 TEST_F(SdlWindowTest, SleepFoldsEventsAndEndsWhenTheWindowCloses) {
