@@ -6,8 +6,9 @@
 // put-off redraws fell.
 //
 // Input: a fill byte for the four RAM pages (0: all zero), the registers,
-// the system registers and latches, a key held down and the shift state,
-// then chunks of (buffer, offset, length, bytes) laid over the memory.
+// the system registers and latches, a key held down and the shift state
+// (its top bit chooses the chip's flag rules), then chunks of (buffer,
+// offset, length, bytes) laid over the memory.
 #include <cstring>
 #include <vector>
 
@@ -65,6 +66,7 @@ void TakeSTATE(FuzzINPUT& in) {
   const uint8_t key = in.Byte() & 0x7F, shift = in.Byte();
   if (key != 0) KeyDOWN(key);
   KbdSETSHIFT(shift & 0x0F);
+  ModelCPU = shift & 0x80 ? CpuMODEL::I8080 : CpuMODEL::ZAVIK;  // a bit the shift state has no use for
 }
 
 void TakeCHUNKS(FuzzINPUT& in) {
