@@ -19,9 +19,9 @@ constexpr size_t MAX_ARGS = 64;
 
 // The host's options as the table names them, alone or with "=VALUE".
 bool HostOPTION(const char* arg) {
-  for (const char* name : {"--headless", "--fullscreen", "--help"})
+  for (const char* name : {"--headless", "--fullscreen", "--debug", "--help"})
     if (std::strcmp(arg, name) == 0) return true;
-  for (const char* name : {"--script", "--scale", "--cpu"}) {
+  for (const char* name : {"--script", "--scale", "--cpu", "--trace", "--trace-count"}) {
     const size_t n = std::strlen(name);
     if (std::strncmp(arg, name, n) == 0 && (arg[n] == '\0' || arg[n] == '=')) return true;
   }
