@@ -21,12 +21,14 @@ std::vector<uint8_t> LoadPROGRAM(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void RunPROGRAM(benchmark::State& state, const char* name, CpuMODEL model = CpuMODEL::ZAVIK) {
+// Returns the seconds the runs took.
+template <uint64_t (*Run)(std::FILE*)>
+double RunPROGRAM(benchmark::State& state, const char* name, CpuMODEL model = CpuMODEL::ZAVIK) {
   ModelCPU = model;
   const std::vector<uint8_t> program = LoadPROGRAM(name);
   if (program.empty()) {
     state.SkipWithError(("cannot read " + std::string(name)).c_str());
-    return;
+    return 0;
   }
   std::FILE* const sink = std::fopen("/dev/null", "w");
   uint64_t executed = 0;
@@ -34,7 +36,7 @@ void RunPROGRAM(benchmark::State& state, const char* name, CpuMODEL model = CpuM
   for (auto _ : state) {
     CpmSTART(program);
     const auto start = std::chrono::steady_clock::now();
-    executed += CpmRUN(sink);
+    executed += Run(sink);
     const std::chrono::duration<double> run = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(run.count());
     seconds += run.count();
@@ -43,16 +45,25 @@ void RunPROGRAM(benchmark::State& state, const char* name, CpuMODEL model = CpuM
   const double count = static_cast<double>(executed);
   state.counters["instr/s"] = benchmark::Counter(count, benchmark::Counter::kIsRate);
   state.counters["ns_per_instr"] = seconds * 1e9 / count;
+  return seconds;
 }
 
-void Exerciser8080(benchmark::State& state) { RunPROGRAM(state, "8080EXM.COM"); }
-void Cputest(benchmark::State& state) { RunPROGRAM(state, "CPUTEST.COM"); }
-void Exerciser8080Chip(benchmark::State& state) { RunPROGRAM(state, "8080EXM.COM", CpuMODEL::I8080); }
+void Exerciser8080(benchmark::State& state) { RunPROGRAM<CpmRUN>(state, "8080EXM.COM"); }
+void Cputest(benchmark::State& state) { RunPROGRAM<CpmRUN>(state, "CPUTEST.COM"); }
+void Exerciser8080Chip(benchmark::State& state) { RunPROGRAM<CpmRUN>(state, "8080EXM.COM", CpuMODEL::I8080); }
+
+// The kept-time loop flat out, as in warp: what counting the clock costs,
+// and the emulated clock the host could keep (MHz).
+void Exerciser8080Kept(benchmark::State& state) {
+  const double seconds = RunPROGRAM<CpmRunTIMED>(state, "8080EXM.COM");
+  if (seconds > 0) state.counters["MHz"] = double(CpuCYCLES) / 1e6 / seconds;
+}
 
 }  // namespace
 
 BENCHMARK(Exerciser8080)->Iterations(1)->Unit(benchmark::kSecond)->UseManualTime();
 BENCHMARK(Exerciser8080Chip)->Iterations(1)->Unit(benchmark::kSecond)->UseManualTime();
+BENCHMARK(Exerciser8080Kept)->Iterations(1)->Unit(benchmark::kSecond)->UseManualTime();
 BENCHMARK(Cputest)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -27,8 +27,24 @@ bool ModelNAMED(const char* name, CpuMODEL& model);
 const char* ModelNAME(CpuMODEL model);
 inline constexpr const char* MODEL_CHOICES = "zavik or 8080";  // for messages
 
+// The loop's own counts, kept across its hand-overs to the host. PollCOUNT
+// is the instructions begun since CPU_execute was entered (the poll falls
+// where its low 14 bits are zero), up to date whenever the loop's hook runs.
+// CpuCYCLES counts clock states while the machine keeps time, and SliceEND
+// is where the running slice of about a millisecond ends and the host
+// catches up.
+extern uint64_t PollCOUNT;
+extern uint64_t CpuCYCLES;
+extern uint64_t SliceEND;
+
 void CPU_reset();    // paging and video registers 0, reg_PC = F800h; nothing else
-void CPU_execute();  // run from reg_PC until the poll sees F10 held down
-// The keyboard poll: queued keystrokes dropped, host events taken; true when
-// F10 is held down or the host quits.
+void CPU_execute();  // run from reg_PC until the poll sees F10 held down, at KeptHZ when that is set
+// The keyboard poll: queued keystrokes dropped, host events taken (in kept
+// time they come at each slice instead); true when F10 is held down or the
+// host quits.
 bool CPU_poll();
+// Kept time, at the loop's hook: once the running slice is over the host
+// catches up and takes its events (HostSLICE), and the next slice begins.
+// CPU_newslice starts the slices afresh from CpuCYCLES, as a run begins.
+void CPU_slice();
+void CPU_newslice();

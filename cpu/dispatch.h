@@ -12,10 +12,16 @@
 // end the run before this instruction is fetched. State is the working
 // copy's type: CoreSTATE, or a type derived from it whose bus helpers do
 // more (core.h).
+//
+// Timed adds the clock: each instruction adds its states to CpuCYCLES, EI
+// and DI reach the speaker stamped with that count, and Act also runs once
+// the count reaches SliceEND. Around Act the count of instructions is in
+// PollCOUNT, where Act may change it.
 #pragma once
 
 #include "cpu/arith.h"
 #include "cpu/core.h"
+#include "cpu/cycles.h"
 #include "cpu/ports.h"
 #include "cpu/rotate.h"
 #include "cpu/stack.h"
@@ -30,23 +36,28 @@ template <bool (*Act)(uint64_t count)>
 // store included, so nothing in the loop calls out but the device, screen
 // and speaker code and the hook.
 template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count), CpuMODEL Model,
-          class State = CoreSTATE>
+          class State = CoreSTATE, bool Timed = false>
 [[gnu::flatten]] void RunCORE() {
   State k;
   LoadSTATE(k);
   k.f = HeldFLAGS<Model>(k.f);
+  uint64_t cycles = CpuCYCLES, until = SliceEND;
   for (uint64_t count = 0;;) {
     ++count;
-    if (Due(k.pc, count)) [[unlikely]] {
+    if (Due(k.pc, count) || (Timed && cycles >= until)) [[unlikely]] {
       SaveSTATE(k);
+      PollCOUNT = count;
+      if constexpr (Timed) CpuCYCLES = cycles;
       if (ActCOLD<Act>(count)) return;
       LoadSTATE(k);
       k.f = HeldFLAGS<Model>(k.f);
+      count = PollCOUNT, cycles = CpuCYCLES, until = SliceEND;
     }
     // After the fetch k.pc is the address after the opcode. Handlers pass
     // data addresses to the bus instead of moving it, so no saved copy is
     // needed: keeping one in memory cost a fifth of the speed.
     const uint8_t op = FetchBYTE(k);
+    if constexpr (Timed) cycles += StatesOF(k.f, op);
     switch (op) {
       // MOV r,r'
       case 0x40: SetHIGH(k.bc, HighOF(k.bc)); break;  // MOV B,B
@@ -301,8 +312,8 @@ template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count),
       case 0xFE: OpCMP<Model>(k, FetchBYTE(k)); break;  // CPI n
       // decimal adjust and the speaker
       case 0x27: OpDAA<Model>(k); break;  // DAA
-      case 0xFB: OpEI(); break;  // EI
-      case 0xF3: OpDI(); break;  // DI
+      case 0xFB: OpEI<Timed>(cycles); break;  // EI
+      case 0xF3: OpDI<Timed>(cycles); break;  // DI
       // NOP, HLT and the unassigned opcodes: the fetch is all they do
       case 0x00: case 0x08: case 0x10: case 0x18: case 0x20: case 0x28: case 0x30:
       case 0x38: case 0x76: case 0xCB: case 0xD9: case 0xDD: case 0xED: case 0xFD:
@@ -312,11 +323,12 @@ template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count),
 }
 
 // The loop of the model in ModelCPU, as it stands when the run starts.
-template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count), class State = CoreSTATE>
+template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count), class State = CoreSTATE,
+          bool Timed = false>
 void RunChosenCORE() {
   if (ModelCPU == CpuMODEL::ZAVIK) {
-    RunCORE<Due, Act, CpuMODEL::ZAVIK, State>();
+    RunCORE<Due, Act, CpuMODEL::ZAVIK, State, Timed>();
   } else {
-    RunCORE<Due, Act, CpuMODEL::I8080, State>();
+    RunCORE<Due, Act, CpuMODEL::I8080, State, Timed>();
   }
 }

@@ -21,6 +21,17 @@ inline void OpOUT(auto& k) {
   WriteBYTE(k, PortADDRESS(n), k.a);
 }
 
-// Asked of the platform every time, also when the tone already sounds.
-inline void OpEI() { sound(EI_TONE_HZ); }
-inline void OpDI() { nosound(); }
+// Asked of the platform every time, also when the tone already sounds. In
+// kept time the speaker gets the emulated instant, so the sound follows the
+// program's own timing and not the host's.
+template <bool Timed>
+inline void OpEI([[maybe_unused]] uint64_t cycles) {
+  if constexpr (Timed) SpeakerAT(EI_TONE_HZ, cycles);
+  else sound(EI_TONE_HZ);
+}
+
+template <bool Timed>
+inline void OpDI([[maybe_unused]] uint64_t cycles) {
+  if constexpr (Timed) SpeakerAT(0, cycles);
+  else nosound();
+}

@@ -81,6 +81,7 @@ bool BreakSTOPS() {
 // the steps and breakpoints are looked at before the poll, so a run that
 // F10 or the end of a trace cut short resumes with neither missed.
 bool DebugACT(uint64_t count) {
+  if (KeptHZ != 0) CPU_slice();
   StopCOUNT = count;
   if (WatchCOUNT) return StopBY(StopWHY::WATCH);
   if (count > StepLIMIT) return StopBY(StopWHY::STEPS);
@@ -97,12 +98,20 @@ void MarkTARGET(bool on) {
   mark = static_cast<uint8_t>(on ? mark | BREAK_TARGET : mark & ~BREAK_TARGET);
 }
 
+template <bool Timed>
+void RunLOOPS() {
+  if (TracedRUN) RunChosenCORE<TraceDUE, DebugACT, WatchedSTATE, Timed>();
+  else if (WatchARMED()) RunChosenCORE<WatchDUE, DebugACT, WatchedSTATE, Timed>();
+  else if (BreakARMED() || Request->target || Request->steps) RunChosenCORE<BreakDUE, DebugACT, CoreSTATE, Timed>();
+  else RunChosenCORE<PlainDUE, DebugACT, CoreSTATE, Timed>();
+}
+
+// With a clock kept, the debugger's runs keep it too.
 void RunLOOP() {
   TracedRUN = TraceON();
-  if (TracedRUN) RunChosenCORE<TraceDUE, DebugACT, WatchedSTATE>();
-  else if (WatchARMED()) RunChosenCORE<WatchDUE, DebugACT, WatchedSTATE>();
-  else if (BreakARMED() || Request->target || Request->steps) RunChosenCORE<BreakDUE, DebugACT>();
-  else RunChosenCORE<PlainDUE, DebugACT>();
+  if (KeptHZ == 0) return RunLOOPS<false>();
+  CPU_newslice();
+  RunLOOPS<true>();
 }
 
 }  // namespace

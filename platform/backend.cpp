@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "platform/platform.h"
+#include "platform/recorder.h"
 
 namespace {
 
@@ -10,12 +11,18 @@ void Nothing() {}
 void NoTONE(unsigned) {}
 void NoMODE(int) {}
 void NoWAIT() { RequestQUIT(); }
+void NoSLICE(uint64_t) {}
+void NoEDGE(unsigned, uint64_t) {}
+uint64_t NoCLOCK() { return 0; }
 
 // Until a back end is chosen there is no host to wait for: a key wait ends the machine.
-HostBACKEND Current = {Nothing, NoWAIT, Nothing, NoTONE, Nothing, NoTONE, NoMODE};
+HostBACKEND Current = {Nothing, NoWAIT, Nothing, NoTONE, Nothing, NoTONE, NoMODE, NoSLICE, NoEDGE, NoCLOCK};
 bool QuitREQUESTED = false;
 volatile std::sig_atomic_t StopREQUESTED = 0;
 bool StopAccepted = false;
+
+// At full speed the recording follows the back end's clock, as the tone does.
+bool RecordsHostTIME() { return KeptHZ == 0 && RecordING(); }
 
 }  // namespace
 
@@ -32,8 +39,16 @@ bool HostSTOP() { return StopREQUESTED != 0; }
 void ClearSTOP() { StopREQUESTED = 0; }
 void AcceptSTOP() { StopAccepted = true; }
 bool StopACCEPTED() { return StopAccepted; }
-void HostPOLL() { Current.pump(); }
 
-void sound(unsigned hz) { Current.tone(hz); }
-void nosound() { Current.tone(0); }
+void HostPOLL() {
+  Current.pump();
+  if (RecordsHostTIME()) RecordTO(Current.now_ms());
+}
+
+void sound(unsigned hz) {
+  if (RecordsHostTIME()) RecordTONE(hz, Current.now_ms());
+  Current.tone(hz);
+}
+
+void nosound() { sound(0); }
 void delay(unsigned ms) { Current.sleep(ms); }

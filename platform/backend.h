@@ -1,5 +1,6 @@
 // The seam between the platform models and a host back end. Only the CPU's
-// keyboard poll and the console's waits cross it, never the instruction path.
+// keyboard poll, the end of each slice in kept time, EI and DI, and the
+// console's waits cross it, never the rest of the instruction path.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,11 @@ struct HostBACKEND {
   void (*bell)();               // a short beep that leaves the tone alone
   void (*sleep)(unsigned ms);   // let ms milliseconds pass, folding in events meanwhile
   void (*mode)(int mode);       // the display switched to MODE_TEXT or MODE_GRAPHICS
+  // Kept time: emulated time reached cycle; fold in events and, where the
+  // host has a clock of its own, wait until it catches up.
+  void (*slice)(uint64_t cycle);
+  void (*edge)(unsigned hz, uint64_t cycle);  // kept time: the tone starts (hz) or stops (0) at that instant
+  uint64_t (*now_ms)();                       // the back end's clock: the host's, or the script's
 };
 
 void UseBACKEND(const HostBACKEND& backend);

@@ -51,7 +51,12 @@ void sound(unsigned hz);
 void nosound();
 void delay(unsigned ms);
 
-// ---- Host link, crossed only at the CPU's keyboard poll and the console's waits.
+// ---- Kept time: the processor at a clock of its own instead of flat out.
+extern uint32_t KeptHZ;  // the processor's clock; 0: as fast as the host allows
+void SpeakerAT(unsigned hz, uint64_t cycle);  // sound(hz), or nosound() for 0, at that emulated state count
+void HostSLICE(uint64_t cycle);  // emulated time reached cycle: the host folds in events and catches up
+
+// ---- Host link, crossed only at the CPU's keyboard poll (or slice) and the console's waits.
 void HostPOLL();   // take pending host events; present the display now and then
 bool HostQUIT();   // the user closed the window or the script ended
 bool HostSTOP();   // the user asked to stop the machine into the debugger

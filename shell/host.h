@@ -2,6 +2,7 @@
 // command line before the machine sees the rest.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct HostOPTIONS {
   bool headless = false;
   bool help = false;
   std::string script;
+  std::string audio;      // --audio: the WAV file to record the speaker in
+  uint32_t speed_hz = 0;  // --speed: the kept clock; 0 as fast as the host allows
   SdlOPTIONS window;
   DebugOPTIONS debug;
   CpuMODEL cpu = CpuMODEL::ZAVIK;

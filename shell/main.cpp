@@ -1,6 +1,7 @@
 // The host's entry point: takes the long options that only this host has
 // (window, headless runs), chooses the back end and hands the rest of the
 // command line to the machine, whose own options stay single letters.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +11,11 @@
 #include "console/console.h"
 #include "cpu/cpu.h"
 #include "debug/debugger.h"
+#include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/kepttime.h"
+#include "platform/platform.h"
+#include "platform/recorder.h"
 #include "platform/sdl/sdl.h"
 #include "shell/host.h"
 #include "shell/shell.h"
@@ -71,6 +76,22 @@ bool TakeCPU(HostOPTIONS& host, const std::string& value, std::string& error) {
   return false;
 }
 
+bool TakeSPEED(HostOPTIONS& host, const std::string& value, std::string& error) {
+  char* end = nullptr;
+  const double mhz = std::strtod(value.c_str(), &end);
+  if (*end || !std::isfinite(mhz) || mhz < 0.1 || mhz > 100) {
+    error = "--speed takes a clock in MHz from 0.1 to 100, not \"" + value + "\"";
+    return false;
+  }
+  host.speed_hz = static_cast<uint32_t>(std::llround(mhz * 1e6));
+  return true;
+}
+
+bool TakeAUDIO(HostOPTIONS& host, const std::string& value, std::string&) {
+  host.audio = value;
+  return true;
+}
+
 constexpr LongOPTION LongOPTIONS[] = {
     {"--headless", nullptr, "run without a window, on a virtual clock", TakeHEADLESS},
     {"--script", "FILE", "key script for a headless run (implies --headless)", TakeSCRIPT},
@@ -80,6 +101,8 @@ constexpr LongOPTION LongOPTIONS[] = {
     {"--trace", "FILE", "write every instruction run to FILE, with the registers", TakeTRACE},
     {"--trace-count", "N", "end the trace after N instructions", TakeTraceCOUNT},
     {"--cpu", "MODEL", "flag rules: zavik (default) or 8080 (as on an 8080 chip)", TakeCPU},
+    {"--speed", "MHZ", "run the CPU at this clock, 0.1-100 (2 is a typical 8080)", TakeSPEED},
+    {"--audio", "FILE.wav", "record the speaker as 16-bit mono WAV", TakeAUDIO},
     {"--help", nullptr, "this page", TakeHELP},
 };
 
@@ -130,6 +153,21 @@ int StartDEBUG(HostOPTIONS& host) {
   return 2;
 }
 
+// Kept time and the recording are set before the machine starts; the
+// recording ends where the run did, which at full speed is the host's now.
+int StartTIME(const HostOPTIONS& host) {
+  KeptSTART(host.speed_hz);
+  std::string error;
+  if (host.audio.empty() || RecordOPEN(host.audio, KeptHZ ? KeptHZ : 1000, error)) return 0;
+  std::fprintf(stderr, "zavemu: %s\n", error.c_str());
+  return STATUS_BAD_OPTION;
+}
+
+void EndRECORDING() {
+  if (KeptHZ == 0) RecordTO(Backend().now_ms());
+  RecordCLOSE();
+}
+
 // Under the debugger the key script's end does not end the machine: the
 // commands on standard input do.
 int RunHEADLESS(const HostOPTIONS& host, std::vector<char*>& machine_args) {
@@ -139,13 +177,17 @@ int RunHEADLESS(const HostOPTIONS& host, std::vector<char*>& machine_args) {
     std::fprintf(stderr, "zavemu: %s\n", error.c_str());
     return STATUS_BAD_OPTION;
   }
+  if (const int status = StartTIME(host)) return status;
   const int status = ZavikMAIN(static_cast<int>(machine_args.size()) - 1, machine_args.data());
+  EndRECORDING();
   return HeadlessFAILED() ? STATUS_DUMP_FAILED : status;
 }
 
 int RunWINDOW(const HostOPTIONS& host, std::vector<char*>& machine_args) {
+  if (const int status = StartTIME(host)) return status;
   SdlSTART(host.window);
   const int status = ZavikMAIN(static_cast<int>(machine_args.size()) - 1, machine_args.data());
+  EndRECORDING();
   SdlSTOP();
   return status;
 }

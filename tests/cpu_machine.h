@@ -23,6 +23,14 @@ inline void RunSTEPS(uint64_t n) {
   RunChosenCORE<StepDUE, StepACT>();
 }
 
+// The same through the kept-time loop, in one slice that never ends: the
+// states run are added to CpuCYCLES.
+inline void RunTimedSTEPS(uint64_t n) {
+  StepLIMIT = n;
+  SliceEND = UINT64_MAX;
+  RunChosenCORE<StepDUE, StepACT, CoreSTATE, true>();
+}
+
 // ROM bytes cannot be written through the bus.
 inline void PokeROM(uint16_t a, std::initializer_list<uint8_t> bytes) {
   for (uint8_t b : bytes) BufROM[static_cast<uint16_t>(a++) - 0xF800] = b;

@@ -37,8 +37,10 @@ class DebuggerTest : public TempDirTest {
   // The label's address as the debugger prints it, F80A.
   std::string At(const std::string& label) { return symbols.at(label); }
 
-  RunRESULT Session(const std::string& commands, const std::vector<std::string>& keys = {}) {
+  RunRESULT Session(const std::string& commands, const std::vector<std::string>& keys = {},
+                    const std::vector<std::string>& options = {}) {
     std::vector<std::string> args = {"--headless", "--debug"};
+    args.insert(args.end(), options.begin(), options.end());
     if (!keys.empty()) {
       std::string script;
       for (const std::string& step : keys) script += step + "\n";
@@ -403,6 +405,26 @@ TEST_F(DebuggerTest, ConsoleInTheMiddleOfARunResumesIt) {
   EXPECT_EQ(stop[0], "break 1 at " + At("keyread") + " after 49171 instructions");
   EXPECT_EQ(run.out.find("zav> ", run.out.find("zav> c\n") + 1), run.out.find("zav> r\n"))
       << "no prompt between the console and the breakpoint";
+}
+
+// With --speed the debugger's runs keep the clock as the machine's own do:
+// the program's delay loop then lasts some 150 emulated milliseconds, long
+// enough for a key pressed 50 ms into the run to be down when it is read.
+// Flat out the loop is over within the first few polls.
+TEST_F(DebuggerTest, WithASpeedTheRunsKeepTheClock) {
+  const std::vector<std::string> keys = {"wait 1550", "press a"};
+  const std::string go = "g " + At("keyread") + "\n";
+  const RunRESULT kept = Session(go, keys, {"--speed", "2"});
+  const RunRESULT flat = Session(go, keys);
+  ASSERT_EQ(kept.status, 0) << kept.err;
+  ASSERT_EQ(flat.status, 0) << flat.err;
+  const std::vector<std::string> at_kept = Answer(kept.out, "g " + At("keyread"));
+  const std::vector<std::string> at_flat = Answer(flat.out, "g " + At("keyread"));
+  ASSERT_GE(at_kept.size(), 2u) << kept.out;
+  ASSERT_GE(at_flat.size(), 2u) << flat.out;
+  EXPECT_EQ(at_kept[0], "reached " + At("keyread") + " after 49171 instructions");
+  EXPECT_EQ(at_kept[1].substr(0, 5), "A=FD ") << "the A key down, row 1";
+  EXPECT_EQ(at_flat[1].substr(0, 5), "A=FF ") << "no key yet";
 }
 
 // In the process itself: the console's file picker moves the current

@@ -12,6 +12,7 @@
 
 #include "cpu/cpu.h"
 #include "platform/headless/headless.h"
+#include "platform/kepttime.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/textscreen.h"
@@ -121,6 +122,52 @@ TEST_F(LoopTest, KeysTypedWhileRunningAreDiscardedAtThePoll) {
   reg_PC = 0x0000;
   CPU_execute();
   EXPECT_FALSE(KeyPENDING());
+}
+
+TEST_F(LoopTest, KeptTimeStillPollsForF10EverySoManyInstructions) {
+  KeptSTART(2000000);
+  CpuCYCLES = 0;
+  KeyDOWN(SCAN_F10);
+  reg_PC = 0x0000;  // NOPs, 4 states each: 32 slices before the first poll
+  CPU_execute();
+  EXPECT_EQ(reg_PC, FIRST_POLL);
+  EXPECT_EQ(CpuCYCLES, 4u * FIRST_POLL);
+}
+
+TEST_F(LoopTest, KeptTimeScriptWaitsAreEmulatedMilliseconds) {
+  HeadlessSTART(ScriptEND::QUIT);
+  KeptSTART(2000000);
+  ScriptWAIT(1000);
+  Poke(0x0000, {0x3E, 0x00, 0xC3, 0x00, 0x00});  // MVI A,0 (7); JMP 0000h (10)
+  reg_PC = 0x0000;
+  CpuCYCLES = 0;
+  CPU_execute();
+  // 117,647 turns of 17 states end at 1,999,999; the MVI after them ends
+  // the first instruction at or past 2,000,000.
+  EXPECT_EQ(CpuCYCLES, 2000006u);
+  EXPECT_EQ(reg_PC, 0x0002);
+  EXPECT_EQ(VirtualMS(), 1000u);
+}
+
+TEST_F(LoopTest, KeptTimeHandsKeysToTheMachineAtTheNextSlice) {
+  HeadlessSTART(ScriptEND::QUIT);
+  KeptSTART(2000000);
+  ScriptWAIT(10);
+  ScriptPRESS(0x1E);
+  ScriptWAIT(20);
+  // All columns selected; count turns of 35 states until a row reads down.
+  Poke(0x0000, {0x3E, 0x00, 0x32, 0x00, 0xF4,  // MVI A,0; STA F400h
+                0x03, 0x3A, 0x01, 0xF4,        // INX B; LDA F401h
+                0xFE, 0xFF, 0xCA, 0x05, 0x00,  // CPI FFh; JZ 0005h
+                0xC3, 0x0E, 0x00});            // JMP $
+  reg_PC = 0x0000;
+  reg_B = reg_C = 0;
+  CpuCYCLES = 0;
+  CPU_execute();
+  const unsigned seen_at = 20 + (reg_B << 8 | reg_C) * 35u;  // the state count of the LDA that saw it
+  EXPECT_GE(seen_at, 20000u);
+  EXPECT_LT(seen_at, 20000u + 2 * 35) << "the slice at 10 ms, long before the poll";
+  EXPECT_EQ(reg_PC, 0x000E);
 }
 
 namespace {

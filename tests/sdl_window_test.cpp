@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/kepttime.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
@@ -29,6 +30,7 @@ class SdlWindowTest : public TempDirTest {
     std::error_code gone;  // an earlier test in this process may have removed our directory
     home = std::filesystem::current_path(gone);
     std::filesystem::current_path(dir);
+    KeptSTART(0);
     SdlOPTIONS options;
     options.scale = 1;
     SdlSTART(options);
@@ -75,6 +77,8 @@ SDL_Surface* WindowSURFACE() {
   SDL_Window* window = TheWINDOW();
   return window ? SDL_GetWindowSurface(window) : nullptr;
 }
+
+std::string WindowTITLE() { return TheWINDOW() ? SDL_GetWindowTitle(TheWINDOW()) : ""; }
 
 uint32_t PixelAT(SDL_Surface* surface, int x, int y) {
   const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
@@ -416,4 +420,75 @@ TEST(SdlScaleTest, AScaleTooLargeForTheDisplayIsCutToTheLargestThatFits) {
                                        " display: using " + std::to_string(fits) + "\n");
     SdlSTOP();
   }
+}
+
+TEST_F(SdlWindowTest, CtrlF11WarpsToFullSpeedAndBack) {
+  KeptSTART(2000000);
+  const SDL_Event ctrl_f11[] = {KeyEVENT(SDL_SCANCODE_F11, true, KMOD_LCTRL),
+                                KeyEVENT(SDL_SCANCODE_F11, false, KMOD_LCTRL)};
+  Deliver({ctrl_f11[0], ctrl_f11[1]});
+  EXPECT_TRUE(KeptWARP());
+  EXPECT_EQ(WindowTITLE(), "Zavik-128 - full speed");
+  Deliver({ctrl_f11[0], ctrl_f11[1]});
+  EXPECT_FALSE(KeptWARP());
+  EXPECT_EQ(WindowTITLE(), "Zavik-128 - 2.00 MHz");
+  EXPECT_EQ(Queued(), std::vector<uint16_t>{}) << "the machine sees neither press";
+}
+
+TEST_F(SdlWindowTest, CtrlF11WithoutAKeptSpeedOnlySaysSo) {
+  Deliver({KeyEVENT(SDL_SCANCODE_F11, true, KMOD_LCTRL)});
+  EXPECT_FALSE(KeptWARP());
+  EXPECT_NE(WindowTITLE().find("--speed"), std::string::npos) << WindowTITLE();
+}
+
+TEST_F(SdlWindowTest, ASliceWaitsForTheHostClockAndTakesEvents) {
+  KeptSTART(2000000);
+  const uint64_t start = SDL_GetTicks64();
+  Backend().slice(0);  // the clock starts here
+  SDL_Event key = KeyEVENT(SDL_SCANCODE_A, true);
+  ASSERT_EQ(SDL_PushEvent(&key), 1);
+  Backend().slice(40000);  // 20 ms on: due then, or started again if the host fell behind
+  EXPECT_GE(SDL_GetTicks64() - start, 19u);
+  EXPECT_EQ(KbdSCAN(), 0x1E);
+}
+
+TEST_F(SdlWindowTest, ALostSoundDeviceIsReportedOnceAndTheMachineGoesOn) {
+  ::testing::internal::CaptureStderr();
+  for (Uint32 id = 0; id < 16; ++id) {
+    SDL_Event lost{};
+    lost.type = SDL_AUDIODEVICEREMOVED;
+    lost.adevice.which = id;
+    Deliver({lost, lost});
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "zavemu: the sound device went away; the machine runs on in silence\n");
+  EXPECT_FALSE(HostQUIT());
+}
+
+TEST(SdlAudioFailureTest, NoSoundIsOneLineAndNoLibraryNoise) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  // A driver that cannot be had, then whatever this host really has.
+  for (const char* driver : {"no-such-driver", "alsa"}) {
+    SCOPED_TRACE(driver);
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    ::testing::internal::CaptureStderr();
+    SdlSTART(SdlOPTIONS{});
+    SetDisplayMODE(MODE_TEXT);
+    SdlSTOP();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (err.empty() && driver[0] == 'a') continue;  // this host has a sound card
+    EXPECT_EQ(err.rfind("zavemu: no sound (", 0), 0u) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+    EXPECT_NE(err.find("; the machine runs on in silence"), std::string::npos) << err;
+  }
+}
+
+TEST(SdlKeptTitleTest, TheTitleShowsTheKeptSpeedFromTheStart) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  KeptSTART(3579545);
+  SdlSTART(SdlOPTIONS{});
+  SetDisplayMODE(MODE_GRAPHICS);
+  EXPECT_EQ(WindowTITLE(), "Zavik-128 - 3.58 MHz");
+  SdlSTOP();
 }

@@ -153,9 +153,34 @@ TEST_F(ShellTest, LongHelpAddsTheHostOptionsToThePage) {
   EXPECT_EQ(run.status, 0);
   ASSERT_EQ(run.out.compare(0, std::strlen(HelpPAGE), HelpPAGE), 0) << run.out;
   const std::string hosts = run.out.substr(std::strlen(HelpPAGE));
-  for (const char* option : {"--headless", "--script FILE", "--scale N", "--fullscreen", "--cpu MODEL"})
+  for (const char* option :
+       {"--headless", "--script FILE", "--scale N", "--fullscreen", "--cpu MODEL", "--speed MHZ", "--audio FILE.wav"})
     EXPECT_NE(hosts.find(option), std::string::npos) << option;
   EXPECT_EQ(run.err, "");
+}
+
+TEST_F(ShellTest, SpeedTakesAClockFromATenthTo100MHz) {
+  for (const char* bad : {"0.09", "100.5", "0", "-2", "2MHz", "abc", "nan", "inf", "1e9", " "}) {
+    const RunRESULT run = RunEMU(dir, {"--speed", bad});
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, std::string("zavemu: --speed takes a clock in MHz from 0.1 to 100, not \"") + bad + "\"\n");
+  }
+  Write("monitor2.rom", 100);
+  Write("rom_disk.rom", 0);
+  for (const char* good : {"0.1", "2", "3.579545", "100", "1e1"}) {
+    SCOPED_TRACE(good);
+    EXPECT_EQ(RunEMU(dir, {"--speed", good}).status, 0);
+  }
+}
+
+TEST_F(ShellTest, AnUnwritableSoundFileIsRefusedBeforeTheMachineStarts) {
+  const RunRESULT run = RunEMU(dir, {"--audio", (dir / "no" / "such.wav").string()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.rfind("zavemu: cannot write the sound file \"" + (dir / "no" / "such.wav").string() + "\": ", 0),
+            0u)
+      << run.err;
+  EXPECT_EQ(run.out, "");
 }
 
 TEST_F(ShellTest, LongOptionsRefuseMissingAndBadValues) {
@@ -170,6 +195,9 @@ TEST_F(ShellTest, LongOptionsRefuseMissingAndBadValues) {
       {{"--cpu="}, "zavemu: --cpu needs a value: --cpu MODEL\n"},
       {{"--cpu", "z80"}, "zavemu: --cpu takes zavik or 8080, not \"z80\"\n"},
       {{"--cpu=8080 "}, "zavemu: --cpu takes zavik or 8080, not \"8080 \"\n"},
+      {{"--speed"}, "zavemu: --speed needs a value: --speed MHZ\n"},
+      {{"--speed="}, "zavemu: --speed needs a value: --speed MHZ\n"},
+      {{"--audio"}, "zavemu: --audio needs a value: --audio FILE.wav\n"},
   };
   for (const auto& [args, err] : cases) {
     const RunRESULT run = RunEMU(dir, args);

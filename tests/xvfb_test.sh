@@ -70,4 +70,35 @@ wait "$emu_pid"
 status=$?
 emu_pid=
 [ "$status" -eq 0 ] || fail "Esc in the console should end with status 0, not $status"
+
+# Kept time: at --speed 2 the title shows the measured clock, keys typed on
+# the host reach the prompt, Ctrl+F11 warps to full speed and back, and the
+# run ends as cleanly.
+rm -f zavemu-*.png
+timeout 60 "$emu" --speed 2 >out.txt 2>err.txt &
+emu_pid=$!
+wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Zavik-128 - [0-9.]+ MHz$' | head -n 1)
+[ -n "$wid" ] || fail "no window titled with the clock appeared at --speed 2"
+xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
+eventually prompted || fail "the monitor's prompt did not appear at --speed 2"
+shifted d
+press space
+shifted f
+press 8 0 0 Return
+eventually dumped || fail "the typed D F800 and its dump did not appear at --speed 2"
+titled() { [[ "$(xdotool getwindowname "$wid")" =~ $1 ]]; }
+eventually titled '^Zavik-128 - (1\.9[5-9]|2\.0[0-5]) MHz$' ||
+  fail "the title should show about 2 MHz, not \"$(xdotool getwindowname "$wid")\""
+xdotool keydown Control_L && press F11 && xdotool keyup Control_L || fail "xdotool Ctrl+F11"
+eventually titled '^Zavik-128 - full speed, [0-9.]+×$' ||
+  fail "Ctrl+F11 should warp to full speed, the title shows \"$(xdotool getwindowname "$wid")\""
+xdotool keydown Control_L && press F11 && xdotool keyup Control_L || fail "xdotool Ctrl+F11"
+eventually titled 'MHz$' || fail "Ctrl+F11 again should go back to 2 MHz"
+press F10
+eventually in_console || fail "F10 did not open the console at --speed 2"
+press Escape
+wait "$emu_pid"
+status=$?
+emu_pid=
+[ "$status" -eq 0 ] || fail "Esc in the console should end a kept-time run with status 0, not $status"
 echo "window test passed"

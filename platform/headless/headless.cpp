@@ -1,6 +1,7 @@
 // The scripted back end. Time is virtual: each CPU keyboard poll costs one
-// millisecond, a delay() jumps the clock, and a key wait jumps straight to
-// the next scripted event, so runs take no wall time and repeat exactly.
+// millisecond (in kept time, each emulated millisecond does), a delay()
+// jumps the clock, and a key wait jumps straight to the next scripted
+// event, so runs take no wall time and repeat exactly.
 #include "platform/headless/headless.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@ std::vector<ScriptSTEP> Steps;
 size_t NextSTEP = 0;
 uint64_t ScriptTIME = 0;  // when the next step added will be due
 uint64_t NowMS = 0;
+uint64_t SliceMS = 0;  // emulated milliseconds at the last slice, in kept time
 ScriptEND AtEND = ScriptEND::QUIT;
 unsigned CurrentTONE = 0;
 unsigned Bells = 0;
@@ -111,11 +113,24 @@ void Sleep(unsigned ms) {
   CheckEND();
 }
 
+// Kept time: the clock moves with emulated time, and delays and key waits
+// still jump it, so a script's waits are the program's own milliseconds.
+void Slice(uint64_t cycle) {
+  const uint64_t ms = cycle * 1000 / KeptHZ;
+  if (ms > SliceMS) NowMS += ms - SliceMS;
+  SliceMS = ms;
+  RunDUE();
+  CheckEND();
+}
+
+uint64_t ClockMS() { return NowMS; }
+
 void Present() {}
 void Tone(unsigned hz) {
   CurrentTONE = hz;
   if (hz) ++ToneStarts;
 }
+void Edge(unsigned hz, uint64_t) { Tone(hz); }
 void Bell() { ++Bells; }
 void Mode(int) {}
 
@@ -181,7 +196,7 @@ bool UnescapeTEXT(const std::string& raw, std::string& text) {
 void HeadlessSTART(ScriptEND at_end) {
   Steps.clear();
   NextSTEP = 0;
-  ScriptTIME = NowMS = 0;
+  ScriptTIME = NowMS = SliceMS = 0;
   AtEND = at_end;
   CurrentTONE = 0;
   Bells = 0;
@@ -189,7 +204,7 @@ void HeadlessSTART(ScriptEND at_end) {
   DumpFAILED = false;
   KbdRESET();
   KeepStartDIR();
-  UseBACKEND({Pump, Wait, Present, Tone, Bell, Sleep, Mode});
+  UseBACKEND({Pump, Wait, Present, Tone, Bell, Sleep, Mode, Slice, Edge, ClockMS});
 }
 
 void ScriptWAIT(unsigned ms) { ScriptTIME += ms; }

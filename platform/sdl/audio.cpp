@@ -1,15 +1,25 @@
-// The machine's thread only publishes requests through atomics; the audio
-// callback alone owns the waveform, so a tone change never waits for it.
+// The machine's thread only publishes requests: the host-time tone through
+// atomics, the kept-time tone changes under the device's lock once a slice.
+// The audio callback alone makes the samples, so a tone change never waits
+// for it.
 #include "platform/sdl/audio.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/speaker.h"
 
 namespace {
 
-constexpr int SAMPLE_RATE = 48000;
-constexpr int BUFFER_SAMPLES = 512;  // about 10 ms: the latency of a tone change
+constexpr int SAMPLE_RATE = SPEAKER_RATE;
+constexpr int BUFFER_SAMPLES = 480;  // 10 ms: the latency of a host-time tone change
 constexpr int LEVEL = 5000;          // each voice; tone and bell together stay far from clipping
 constexpr unsigned BELL_HZ = 896;    // the pitch of a PC BIOS beep
 constexpr unsigned BELL_MS = 150;
@@ -24,6 +34,11 @@ uint32_t ToneSEEN = 0, BellSEEN = 0;
 uint32_t TonePHASE = 0, BellPHASE = 0;  // a full turn is 2^32; the first half is high
 unsigned BellLEFT = 0;                   // samples still to ring
 
+// Kept time: the callback's wave, under the device's lock; the changes of
+// the running slice wait on the machine's side.
+KeptSOUND Kept;
+std::vector<ToneCHANGE> Unpublished;
+
 SDL_AudioDeviceID Device = 0;
 
 // Rounded up, so that the edge due exactly at a sample is already taken there.
@@ -34,8 +49,70 @@ uint32_t PhaseSTEP(unsigned hz, int rate) {
 
 int Square(uint32_t phase) { return phase < 0x80000000u ? LEVEL : -LEVEL; }
 
+void MixINTO(int16_t* out, const int16_t* more, int samples) {
+  for (int i = 0; i < samples; ++i) out[i] = static_cast<int16_t>(std::clamp(out[i] + more[i], -32767, 32767));
+}
+
 void Callback(void*, Uint8* stream, int bytes) {
-  AudioFILL(reinterpret_cast<int16_t*>(stream), bytes / static_cast<int>(sizeof(int16_t)), SAMPLE_RATE);
+  int16_t* out = reinterpret_cast<int16_t*>(stream);
+  int samples = bytes / static_cast<int>(sizeof(int16_t));
+  int16_t host[BUFFER_SAMPLES];
+  while (samples > 0) {
+    const int n = std::min(samples, BUFFER_SAMPLES);
+    if (KeptHZ != 0) KeptFILL(Kept, out, static_cast<size_t>(n));
+    else std::fill(out, out + n, int16_t{0});
+    AudioFILL(host, n, SAMPLE_RATE);
+    MixINTO(out, host, n);
+    out += n;
+    samples -= n;
+  }
+}
+
+// Audio libraries report a missing or busy sound card on standard error, a
+// line for each device they probe; the emulator says it once instead.
+template <typename CALL>
+auto Quietly(CALL call) {
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int null = open("/dev/null", O_WRONLY);
+  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  if (null >= 0) close(null);
+  const auto result = call();
+  std::fflush(stderr);
+  if (saved >= 0) {
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+  return result;
+}
+
+// The subsystem stays up without a device, so that it reports the next one.
+bool OpenDEVICE() {
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want{};
+  want.freq = SAMPLE_RATE;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = BUFFER_SAMPLES;
+  want.callback = Callback;
+  // No changes allowed: SDL converts to whatever the device really takes,
+  // so the callback always fills at SAMPLE_RATE.
+  Device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (Device == 0) return false;
+  SDL_PauseAudioDevice(Device, 0);
+  return true;
+}
+
+bool CloseDEVICE() {
+  if (Device != 0) SDL_CloseAudioDevice(Device);
+  Device = 0;
+  return true;
+}
+
+bool CloseAUDIO() {
+  CloseDEVICE();
+  if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return true;
 }
 
 }  // namespace
@@ -76,40 +153,51 @@ void AudioFILL(int16_t* out, int samples, int rate) {
   }
 }
 
-namespace {
-
-void OpenDEVICE() {
-  SDL_AudioSpec want{};
-  want.freq = SAMPLE_RATE;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = BUFFER_SAMPLES;
-  want.callback = Callback;
-  // No changes allowed: SDL converts to whatever the device really takes,
-  // so the callback always fills at SAMPLE_RATE.
-  Device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-  if (Device != 0) SDL_PauseAudioDevice(Device, 0);
+int AudioLEAN() {
+  if (Device == 0) return 0;
+  SDL_LockAudioDevice(Device);
+  const int lean = KeptLEAN(Kept, BUFFER_SAMPLES);
+  SDL_UnlockAudioDevice(Device);
+  return lean;
 }
 
-}  // namespace
+void AudioEDGE(unsigned hz, uint64_t cycle) { Unpublished.push_back({cycle, hz}); }
 
-// The subsystem stays up without a device, so that it reports the next one.
+void AudioHORIZON(uint64_t cycle) {
+  if (Device != 0) {
+    SDL_LockAudioDevice(Device);
+    for (const ToneCHANGE& change : Unpublished) WaveCHANGE(Kept.wave, change.tick, change.hz);
+    Kept.horizon = cycle;
+    SDL_UnlockAudioDevice(Device);
+  }
+  Unpublished.clear();
+}
+
+unsigned AudioUNDERRUNS() {
+  if (Device == 0) return Kept.underruns;
+  SDL_LockAudioDevice(Device);
+  const unsigned underruns = Kept.underruns;
+  SDL_UnlockAudioDevice(Device);
+  return underruns;
+}
+
 void AudioOPEN() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) OpenDEVICE();
+  Kept = KeptSOUND{};
+  WaveSTART(Kept.wave, KeptHZ);
+  if (!Quietly(OpenDEVICE))
+    std::fprintf(stderr, "zavemu: no sound (%s); the machine runs on in silence\n", SDL_GetError());
 }
 
+// A device unplugged, or its sound server gone, is let go with a line on
+// standard error; the next output device that appears takes its place.
 void AudioEVENT(const SDL_AudioDeviceEvent& event) {
   if (event.iscapture) return;
   if (event.type == SDL_AUDIODEVICEREMOVED && Device != 0 && event.which == Device) {
-    SDL_CloseAudioDevice(Device);
-    Device = 0;
+    std::fprintf(stderr, "zavemu: the sound device went away; the machine runs on in silence\n");
+    Quietly(CloseDEVICE);
   } else if (event.type == SDL_AUDIODEVICEADDED && Device == 0 && SDL_WasInit(SDL_INIT_AUDIO)) {
-    OpenDEVICE();
+    Quietly(OpenDEVICE);
   }
 }
 
-void AudioCLOSE() {
-  if (Device != 0) SDL_CloseAudioDevice(Device);
-  Device = 0;
-  if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
+void AudioCLOSE() { Quietly(CloseAUDIO); }

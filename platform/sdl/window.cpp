@@ -1,22 +1,27 @@
 // The desktop back end. Host events are folded into the keyboard model at
 // the CPU's poll, at most once a millisecond, and the display is presented
-// from there at most 60 times a second, so the emulated CPU runs flat out
-// in between. The window opens at the first display switch: the help page
-// and start-up failures go to the terminal without one.
+// from there at most once per display refresh, so the emulated CPU runs
+// flat out in between. In kept time the same happens at every slice of
+// emulated time, after sleeping until the host clock has caught up. The
+// window opens at the first display switch: the help page and start-up
+// failures go to the terminal without one.
 #include "platform/sdl/sdl.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/backend.h"
 #include "platform/files.h"
+#include "platform/kepttime.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/render.h"
@@ -29,7 +34,9 @@ namespace {
 // A VGA monitor showed 640x400 and 320x200 alike on a 4:3 tube; this is
 // that picture at scale 1.
 constexpr int BASE_W = 640, BASE_H = 480;
-constexpr uint64_t FRAMES_PER_SECOND = 60;
+// Frames presented a second: no more than the display refreshes, and no
+// more than 60 however fast it refreshes, so presenting costs the machine little.
+constexpr int MOST_FRAMES = 60;
 // A VGA card turns the cursor on or off every 16 of its 70 frames a second.
 constexpr uint64_t BLINK_MS = 16 * 1000 / 70;
 
@@ -46,6 +53,8 @@ TexturePLACE Sharp;    // the display enlarged by whole pixels
 RgbIMAGE Image, Shown;
 bool Stale = true;     // the window must be drawn again even if the display is unchanged
 uint64_t LastPOLL = 0, LastFRAME = 0;
+uint64_t FramesPerSECOND = MOST_FRAMES;
+uint64_t LastCYCLE = 0;  // where kept time was at the last slice
 
 // The window title: the machine's name, a status the host keeps there, and
 // for a few seconds a notice of what a host key or a dropped file did.
@@ -114,7 +123,11 @@ void OpenWINDOW() {
   // Characters come from the keyboard model's US layout, not from the host's input method.
   SDL_StopTextInput();
   KbdSETSHIFT(ShiftBITS(SDL_GetModState()));
+  SDL_DisplayMode display{};
+  if (SDL_GetWindowDisplayMode(Window, &display) == 0 && display.refresh_rate > 0)
+    FramesPerSECOND = static_cast<uint64_t>(std::min(display.refresh_rate, MOST_FRAMES));
   AudioOPEN();
+  if (KeptHZ != 0) SdlSTATUS(PaceTEXT());
 }
 
 bool FitTEXTURE(TexturePLACE& place, int w, int h, int access, SDL_ScaleMode scaling) {
@@ -193,6 +206,20 @@ void SaveSCREENSHOT() {
   SdlNOTICE(notice);
 }
 
+int64_t HostNS() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void ToggleWARP() {
+  if (KeptHZ == 0) {
+    SdlNOTICE("Ctrl+F11 warps only when a speed is kept (--speed MHZ)");
+    return;
+  }
+  SetWARP(!KeptWARP(), LastCYCLE, HostNS());
+  SdlSTATUS(PaceTEXT());
+}
+
 void ToggleFULLSCREEN() {
   const bool full = (SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -222,6 +249,7 @@ void StopMACHINE() {
 
 constexpr HostKEY HostKEYS[] = {
     {SDL_SCANCODE_F11, HostMOD::NONE, ToggleFULLSCREEN},
+    {SDL_SCANCODE_F11, HostMOD::CTRL, ToggleWARP},
     {SDL_SCANCODE_F12, HostMOD::NONE, SaveSCREENSHOT},
     {SDL_SCANCODE_F12, HostMOD::CTRL, StopMACHINE},
 };
@@ -288,13 +316,27 @@ void Pump() {
   if (now == LastPOLL) return;
   LastPOLL = now;
   FoldPENDING();
-  const uint64_t frame = now * FRAMES_PER_SECOND / 1000;
+  const uint64_t frame = now * FramesPerSECOND / 1000;
   if (frame != LastFRAME) {
     LastFRAME = frame;
     ExpireNOTICE(now);
     ShowDISPLAY();
   }
 }
+
+// Kept time: the tone changes go to the sound, whose device sets the pace
+// a little where its clock drifts, the host clock catches up, then events
+// and the display are taken as at the CPU's poll.
+void Slice(uint64_t cycle) {
+  LastCYCLE = cycle;
+  AudioHORIZON(cycle);
+  if (!KeptWARP()) PaceLEAN(AudioLEAN());
+  if (const int64_t wait = PaceWAIT(cycle, HostNS())) std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+  Pump();
+  if (PaceMEASURE(cycle, HostNS())) SdlSTATUS(PaceTEXT());
+}
+
+uint64_t ClockMS() { return SDL_GetTicks64(); }
 
 // Presents the display, then waits up to ms for events; true if one came.
 bool WaitFOR(uint32_t ms) {
@@ -352,9 +394,11 @@ void SdlNOTICE(const std::string& notice) {
 
 void SdlSTART(const SdlOPTIONS& options) {
   Options = options;
+  TitleSTATUS.clear();
+  TitleNOTICE.clear();
   KbdRESET();
   KeepStartDIR();
-  UseBACKEND({Pump, Wait, ShowDISPLAY, AudioTONE, AudioBELL, Sleep, Mode});
+  UseBACKEND({Pump, Wait, ShowDISPLAY, AudioTONE, AudioBELL, Sleep, Mode, Slice, AudioEDGE, ClockMS});
 }
 
 void SdlSTOP() {

@@ -68,14 +68,29 @@ void Present() {
   Stale = false;
 }
 
-void Pump() {
-  ClockMS += 1;
-  FoldPOLL();
-  if (!PaceSLICED()) return;
+// Once the machine's slice is over, the browser gets the thread until the
+// pace lets the machine go on.
+void HandOVER() {
   Present();
   do PageNextFRAME();
   while (!PaceCAUGHTUP());
 }
+
+void Pump() {
+  ClockMS += 1;
+  FoldPOLL();
+  if (PaceSLICED()) HandOVER();
+}
+
+// Kept time, with its clock counted in states: each slice is an emulated
+// millisecond, as on the headless back end.
+void Slice(uint64_t) {
+  ClockMS += 1;
+  FoldPOLL();
+  if (PaceSLICED(1)) HandOVER();
+}
+
+uint64_t ClockNOW() { return static_cast<uint64_t>(ClockMS); }
 
 // Until the next change of the cursor's blink, the only change of an idle console.
 double MsToBLINK() { return BLINK_MS - std::fmod(Now(), BLINK_MS); }
@@ -115,6 +130,10 @@ void Tone(unsigned hz) {
   if (hz) ++ToneSTARTS;
 }
 
+// The page hears the tone once per frame, so an emulated instant within the
+// frame changes nothing it could hear.
+void Edge(unsigned hz, uint64_t) { Tone(hz); }
+
 void Mode(int) {
   Stale = true;
   Present();
@@ -125,7 +144,7 @@ void Mode(int) {
 void WebSTART() {
   KbdRESET();
   PaceSTART();
-  UseBACKEND({Pump, Wait, Present, Tone, PageBELL, Sleep, Mode});
+  UseBACKEND({Pump, Wait, Present, Tone, PageBELL, Sleep, Mode, Slice, Edge, ClockNOW});
 }
 
 // For the page's script: the clock, the text screen, the display for a

@@ -2,11 +2,12 @@
 // machine runs in slices between animation frames: at full speed for most
 // of each frame, at real speed for as long as the emulated time allows.
 //
-// The core counts no cycles yet; its poll comes every 16,384 instructions,
-// so real speed is kept per poll from an instruction rate: 300,000 a second
-// is a 2 MHz 8080 at 6.7 states an instruction (they take 4 to 18; the
-// monitor's key scan averages 6.3). EmulatedMS is where the machine's clock
-// stands; with cycle counts it would come from them instead.
+// The page runs the core's full-speed loop, which counts no states; its
+// poll comes every 16,384 instructions, so real speed is kept per poll from
+// an instruction rate: 300,000 a second is a 2 MHz 8080 at 6.7 states an
+// instruction (they take 4 to 18; the monitor's key scan averages 6.3).
+// EmulatedMS is where the machine's clock stands; in the kept-time loop
+// (KeptHZ) each slice is a millisecond of it, counted in states.
 #include <emscripten.h>
 
 #include "cpu/cpu.h"
@@ -31,12 +32,14 @@ void PaceSTART() {
   EmulatedMS = SliceSTART = emscripten_get_now();
 }
 
-bool PaceSLICED() {
+bool PaceSLICED(double emulated_ms) {
   const double now = emscripten_get_now();
   if (FullSPEED) return now - SliceSTART >= SLICE_MS;
-  EmulatedMS += POLL_MS;
+  EmulatedMS += emulated_ms;
   return EmulatedMS > now;
 }
+
+bool PaceSLICED() { return PaceSLICED(POLL_MS); }
 
 // A stop (a hidden tab, the console, a slow host) is not caught up in a burst.
 bool PaceCAUGHTUP() {

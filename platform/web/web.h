@@ -21,4 +21,5 @@ void FoldALL();   // every event, while the machine does not run
 // Real speed or full speed, chosen by the page.
 void PaceSTART();     // from now on, in whichever mode the page asks for
 bool PaceSLICED();    // at a poll: true when the machine's slice is over
+bool PaceSLICED(double emulated_ms);  // the same after that much emulated time
 bool PaceCAUGHTUP();  // after a frame: true when the next slice may start

@@ -51,6 +51,15 @@ bool LowACT(uint64_t count) {
   return false;
 }
 
+template <bool Timed>
+uint64_t RunWITH(std::FILE* console) {
+  Console = console;
+  Executed = 0;
+  RunChosenCORE<LowDUE, LowACT, CoreSTATE, Timed>();
+  std::fflush(Console);
+  return Executed;
+}
+
 }  // namespace
 
 bool CpmSTART(const std::vector<uint8_t>& program) {
@@ -71,10 +80,11 @@ bool CpmSTART(const std::vector<uint8_t>& program) {
   return true;
 }
 
-uint64_t CpmRUN(std::FILE* console) {
-  Console = console;
-  Executed = 0;
-  RunChosenCORE<LowDUE, LowACT>();
-  std::fflush(Console);
-  return Executed;
+uint64_t CpmRUN(std::FILE* console) { return RunWITH<false>(console); }
+
+// One slice that never ends: the clock's cost without the host's waits.
+uint64_t CpmRunTIMED(std::FILE* console) {
+  CpuCYCLES = 0;
+  SliceEND = UINT64_MAX;
+  return RunWITH<true>(console);
 }

@@ -21,3 +21,5 @@ bool CpmSTART(const std::vector<uint8_t>& program);
 // Runs until the program jumps to 0000h, writing BDOS console output to
 // `console`; returns the number of instructions executed.
 uint64_t CpmRUN(std::FILE* console);
+// The same through the kept-time loop, counting clock states in CpuCYCLES.
+uint64_t CpmRunTIMED(std::FILE* console);
