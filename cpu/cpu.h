@@ -29,7 +29,8 @@ inline constexpr const char* MODEL_CHOICES = "zavik or 8080";  // for messages
 
 // The loop's own counts, kept across its hand-overs to the host. PollCOUNT
 // is the instructions begun since CPU_execute was entered (the poll falls
-// where its low 14 bits are zero), up to date whenever the loop's hook runs.
+// where its low 14 bits are zero), up to date whenever the loop's hook runs;
+// after a state restored between runs, the next run counts on from it.
 // CpuCYCLES counts clock states while the machine keeps time, and SliceEND
 // is where the running slice of about a millisecond ends and the host
 // catches up.
@@ -48,3 +49,10 @@ bool CPU_poll();
 // CPU_newslice starts the slices afresh from CpuCYCLES, as a run begins.
 void CPU_slice();
 void CPU_newslice();
+
+// The instructions the machine runs before its next keyboard poll, 1-16,384,
+// and setting it. Both hold at the loop's hook (a state saved or restored
+// by a host key or a script step) and between runs (in the console, at
+// start-up).
+unsigned PollDISTANCE();
+void SetPollDISTANCE(unsigned instructions);

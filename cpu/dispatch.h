@@ -16,7 +16,8 @@
 // Timed adds the clock: each instruction adds its states to CpuCYCLES, EI
 // and DI reach the speaker stamped with that count, and Act also runs once
 // the count reaches SliceEND. Around Act the count of instructions is in
-// PollCOUNT, where Act may change it.
+// PollCOUNT, where Act may change it. Carried starts the count from
+// PollCOUNT instead of 0, where the run goes on from a restored state.
 #pragma once
 
 #include "cpu/arith.h"
@@ -36,13 +37,13 @@ template <bool (*Act)(uint64_t count)>
 // store included, so nothing in the loop calls out but the device, screen
 // and speaker code and the hook.
 template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count), CpuMODEL Model,
-          class State = CoreSTATE, bool Timed = false>
+          class State = CoreSTATE, bool Timed = false, bool Carried = false>
 [[gnu::flatten]] void RunCORE() {
   State k;
   LoadSTATE(k);
   k.f = HeldFLAGS<Model>(k.f);
   uint64_t cycles = CpuCYCLES, until = SliceEND;
-  for (uint64_t count = 0;;) {
+  for (uint64_t count = Carried ? PollCOUNT : 0;;) {
     ++count;
     if (Due(k.pc, count) || (Timed && cycles >= until)) [[unlikely]] {
       SaveSTATE(k);
@@ -324,11 +325,11 @@ template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count),
 
 // The loop of the model in ModelCPU, as it stands when the run starts.
 template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count), class State = CoreSTATE,
-          bool Timed = false>
+          bool Timed = false, bool Carried = false>
 void RunChosenCORE() {
   if (ModelCPU == CpuMODEL::ZAVIK) {
-    RunCORE<Due, Act, CpuMODEL::ZAVIK, State, Timed>();
+    RunCORE<Due, Act, CpuMODEL::ZAVIK, State, Timed, Carried>();
   } else {
-    RunCORE<Due, Act, CpuMODEL::I8080, State, Timed>();
+    RunCORE<Due, Act, CpuMODEL::I8080, State, Timed, Carried>();
   }
 }
