@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 void ShowHELP();
 int MainMENU();   // 27 ends the program, 0 resumes emulation
@@ -11,6 +12,31 @@ void PrintPSW();  // paging state, PC, SP, flags and registers at the cursor
 int MenuVIEW();   // memory viewer; may set reg_PC
 int LoadFILE();   // pick a program file and load it into RAM page 0
 int LoadNAMED(const std::string& name);  // the same for a file already chosen: 0 or -1
+
+// A program file read and checked as the loader checks it, without showing
+// anything: the console's F5, --run and a file dropped on the window share it.
+enum class ProgramFAULT {
+  NONE,         // loadable; a length of 0 loads nothing
+  OPEN,         // the file cannot be opened
+  NOT_PROGRAM,  // 32 bytes or shorter, or another signature
+  HEADER,       // a name character outside 20h-7Fh
+  PLACE,        // the data would reach F000h
+};
+
+struct ProgramFILE {
+  ProgramFAULT fault = ProgramFAULT::NONE;
+  std::string name;  // the name characters read before the first bad one
+  unsigned address = 0, length = 0;
+  int flags = 0, kind = 0;    // bytes 28 and 29
+  std::vector<uint8_t> data;  // length bytes, FFh past the end of the file
+};
+
+void CheckPROGRAM(const std::string& path, ProgramFILE& program);
+// The loader's message for the fault, bell and line end as the console shows it.
+std::string ProgramMESSAGE(const ProgramFILE& program, const std::string& path);
+// The data written from the load address on into RAM page 0 through the
+// bus, as processor stores; LastPAGE and reg_PC are kept.
+void StorePROGRAM(const ProgramFILE& program);
 
 // The viewer's page and address, kept from one visit to the next.
 extern uint8_t ViewPAGE;

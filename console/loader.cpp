@@ -40,75 +40,101 @@ bool SignatureOK(FILE* file) {
   return true;
 }
 
-// Each name character is shown as soon as it is read, so a bad one is
-// reported after those before it.
-bool NameOK(FILE* file) {
+// Stops at the first character outside 20h-7Fh; those before it are kept,
+// since the console shows them ahead of its message.
+bool ReadNAME(FILE* file, std::string& name) {
   for (size_t i = 0; i < PROGRAM_NAME_SIZE; ++i) {
     const int c = std::fgetc(file);
     if (c < 0 || !ProgramNAMECHAR(unsigned(c))) return false;
-    ConOUT("%c", c);
+    name += char(c);
   }
   return true;
 }
 
-// A read past the end of the file gives EOF, whose low byte FFh is stored.
-void CopyDATA(FILE* file, uint16_t address, unsigned length) {
-  const uint8_t kept_page = LastPAGE;
-  const uint16_t kept_pc = reg_PC;
-  LastPAGE = 0;
-  reg_PC = address;
-  for (unsigned i = 0; i < length; ++i) {
-    LastByte = uint8_t(std::fgetc(file));
-    PutBYTE();
-  }
-  reg_PC = kept_pc;
-  LastPAGE = kept_page;
+// A read past the end of the file gives EOF, whose low byte FFh is kept.
+void ReadDATA(FILE* file, ProgramFILE& program) {
+  std::fseek(file, long{PROGRAM_HEADER_SIZE}, SEEK_SET);
+  program.data.resize(program.length);
+  for (uint8_t& byte : program.data) byte = uint8_t(std::fgetc(file));
 }
 
-int Refuse(FILE* file) {
-  std::fclose(file);
+ProgramFAULT ReadPROGRAM(FILE* file, const std::string& path, ProgramFILE& program) {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size <= uintmax_t(PROGRAM_HEADER_SIZE) || !SignatureOK(file)) return ProgramFAULT::NOT_PROGRAM;
+  if (!ReadNAME(file, program.name)) return ProgramFAULT::HEADER;
+  program.address = unsigned(ReadWORD(file));
+  program.length = unsigned(ReadWORD(file));
+  program.flags = std::fgetc(file);
+  program.kind = std::fgetc(file);
+  if (program.length == 0) return ProgramFAULT::NONE;
+  if (program.address + program.length >= PROGRAM_RAM_END) return ProgramFAULT::PLACE;
+  ReadDATA(file, program);
+  return ProgramFAULT::NONE;
+}
+
+// The place message goes to standard output, the file messages to standard error.
+int Refuse(const ProgramFILE& program, const std::string& path) {
+  const std::string message = ProgramMESSAGE(program, path);
+  if (program.fault == ProgramFAULT::PLACE) ConOUT("%s", message.c_str());
+  else ConERR("%s", message.c_str());
   return -1;
 }
 
 }  // namespace
 
-int LoadNAMED(const std::string& name) {
-  FILE* file = OpenREADING(name.c_str());
-  if (!file) {
-    ConERR("Cannot open file: \"%s\"\n\a", name.c_str());
-    return -1;
-  }
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(name, error);
-  if (error || size <= uintmax_t(PROGRAM_HEADER_SIZE) || !SignatureOK(file)) {
-    ConERR("No Zavik-128 file: \"%s\"\n\a", name.c_str());
-    return Refuse(file);
-  }
-  ConOUT("Loading file: ");
-  if (!NameOK(file)) {
-    ConERR("Header error in file: \"%s\"\n\a", name.c_str());
-    return Refuse(file);
-  }
-  const unsigned address = unsigned(ReadWORD(file));
-  ConOUT(" %.4Xh", address);
-  const unsigned length = unsigned(ReadWORD(file));
-  const int flags = std::fgetc(file), kind = std::fgetc(file);
-  ConOUT(" %u/%.4Xh%c (%u)\n\n", length, length, flags & 0x80 ? '*' : ' ',
-         unsigned(kind & 0x03));
-  if (length == 0) {
-    std::fclose(file);
-    return 0;
-  }
-  if (address + length >= PROGRAM_RAM_END) {
-    ConOUT("Incorrect file BaseAddr or Long!\a");
-    return Refuse(file);
-  }
-  std::fseek(file, long{PROGRAM_HEADER_SIZE}, SEEK_SET);
-  CopyDATA(file, uint16_t(address), length);
-  std::fclose(file);
+// The header line comes out as far as the file was good: the name
+// characters before a bad one are on the screen ahead of its message.
+int LoadNAMED(const std::string& path) {
+  ProgramFILE program;
+  CheckPROGRAM(path, program);
+  if (program.fault == ProgramFAULT::OPEN || program.fault == ProgramFAULT::NOT_PROGRAM) return Refuse(program, path);
+  ConOUT("Loading file: %s", program.name.c_str());
+  if (program.fault == ProgramFAULT::HEADER) return Refuse(program, path);
+  ConOUT(" %.4Xh", program.address);
+  ConOUT(" %u/%.4Xh%c (%u)\n\n", program.length, program.length, program.flags & 0x80 ? '*' : ' ',
+         unsigned(program.kind & 0x03));
+  if (program.length == 0) return 0;
+  if (program.fault == ProgramFAULT::PLACE) return Refuse(program, path);
+  StorePROGRAM(program);
   ConOUT("Ok! Press any key");
   WaitKEY();
   return 0;
+}
+
+void CheckPROGRAM(const std::string& path, ProgramFILE& program) {
+  program = ProgramFILE{};
+  FILE* file = OpenREADING(path.c_str());
+  if (!file) {
+    program.fault = ProgramFAULT::OPEN;
+    return;
+  }
+  program.fault = ReadPROGRAM(file, path, program);
+  std::fclose(file);
+}
+
+std::string ProgramMESSAGE(const ProgramFILE& program, const std::string& path) {
+  switch (program.fault) {
+    case ProgramFAULT::OPEN: return "Cannot open file: \"" + path + "\"\n\a";
+    case ProgramFAULT::NOT_PROGRAM: return "No Zavik-128 file: \"" + path + "\"\n\a";
+    case ProgramFAULT::HEADER: return "Header error in file: \"" + path + "\"\n\a";
+    case ProgramFAULT::PLACE: return "Incorrect file BaseAddr or Long!\a";
+    case ProgramFAULT::NONE: break;
+  }
+  return "";
+}
+
+void StorePROGRAM(const ProgramFILE& program) {
+  const uint8_t kept_page = LastPAGE;
+  const uint16_t kept_pc = reg_PC;
+  LastPAGE = 0;
+  reg_PC = uint16_t(program.address);
+  for (uint8_t byte : program.data) {
+    LastByte = byte;
+    PutBYTE();
+  }
+  reg_PC = kept_pc;
+  LastPAGE = kept_page;
 }
 
 int LoadFILE() {
