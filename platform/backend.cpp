@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "platform/kepttime.h"
 #include "platform/platform.h"
 #include "platform/recorder.h"
 
@@ -20,6 +21,7 @@ HostBACKEND Current = {Nothing, NoWAIT, Nothing, NoTONE, Nothing, NoTONE, NoMODE
 bool QuitREQUESTED = false;
 volatile std::sig_atomic_t StopREQUESTED = 0;
 bool StopAccepted = false;
+unsigned SpeakerTONE = 0;  // the tone asked for at full speed
 
 // At full speed the recording follows the back end's clock, as the tone does.
 bool RecordsHostTIME() { return KeptHZ == 0 && RecordING(); }
@@ -29,6 +31,7 @@ bool RecordsHostTIME() { return KeptHZ == 0 && RecordING(); }
 void UseBACKEND(const HostBACKEND& backend) {
   Current = backend;
   QuitREQUESTED = false;
+  SpeakerTONE = 0;  // a new host starts silent
 }
 
 const HostBACKEND& Backend() { return Current; }
@@ -46,9 +49,11 @@ void HostPOLL() {
 }
 
 void sound(unsigned hz) {
+  SpeakerTONE = hz;
   if (RecordsHostTIME()) RecordTONE(hz, Current.now_ms());
   Current.tone(hz);
 }
 
 void nosound() { sound(0); }
+unsigned SpeakerHZ() { return KeptHZ ? KeptTONE() : SpeakerTONE; }
 void delay(unsigned ms) { Current.sleep(ms); }

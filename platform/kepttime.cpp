@@ -88,6 +88,7 @@ void KeptSTART(uint32_t hz) {
 }
 
 bool KeptWARP() { return Warp; }
+unsigned KeptTONE() { return SoundingHZ; }
 
 void SetWARP(bool on, uint64_t cycle, int64_t now_ns) {
   if (on == Warp || KeptHZ == 0) return;

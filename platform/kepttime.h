@@ -9,6 +9,7 @@
 void KeptSTART(uint32_t hz);  // time is kept at hz from now on (0: never); not in warp
 
 bool KeptWARP();  // flat out, though a clock was chosen
+unsigned KeptTONE();  // the tone sounding in emulated time, 0 when silent
 // The tone, if one sounds, moves between the emulated-time sound and the
 // host-time tone of full speed.
 void SetWARP(bool on, uint64_t cycle, int64_t now_ns);

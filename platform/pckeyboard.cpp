@@ -92,6 +92,8 @@ constexpr BiosKEY KeyTABLE[0x59] = {
     Function(0x86, 0x88, 0x8A, 0x8C),            // 58 F12
 };
 
+}  // namespace
+
 uint8_t ModifierBIT(uint8_t scan) {
   switch (scan) {
     case SCAN_RSHIFT: return SHIFT_RIGHT;
@@ -102,8 +104,6 @@ uint8_t ModifierBIT(uint8_t scan) {
   }
 }
 
-}  // namespace
-
 uint8_t KbdSCAN() { return LastSCAN; }
 uint8_t KbdSHIFT() { return ShiftBITS; }
 void KbdDISCARD() {
@@ -111,6 +111,7 @@ void KbdDISCARD() {
   PendingSCAN = -1;
 }
 void KbdSETSHIFT(uint8_t bits) { ShiftBITS = bits & 0x0F; }
+void KbdSETSCAN(uint8_t scan) { LastSCAN = scan; }
 
 void KbdRESET() {
   LastSCAN = SCAN_ENTER | SCAN_BREAK;

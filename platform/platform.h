@@ -49,6 +49,7 @@ void SettleFRAME();
 // ---- Speaker and time.
 void sound(unsigned hz);
 void nosound();
+unsigned SpeakerHZ();  // the tone sounding now, 0 when silent
 void delay(unsigned ms);
 
 // ---- Kept time: the processor at a clock of its own instead of flat out.

@@ -19,6 +19,7 @@ struct HostOPTIONS {
   SdlOPTIONS window;
   DebugOPTIONS debug;
   CpuMODEL cpu = CpuMODEL::ZAVIK;
+  std::string state, run, record;  // --state, --run, --record
 };
 
 enum { STATUS_BAD_OPTION = 2 };

@@ -13,12 +13,14 @@
 #include "debug/debugger.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/keytape.h"
 #include "platform/kepttime.h"
 #include "platform/platform.h"
 #include "platform/recorder.h"
 #include "platform/sdl/sdl.h"
 #include "shell/host.h"
 #include "shell/shell.h"
+#include "state/state.h"
 
 namespace {
 
@@ -39,6 +41,23 @@ bool TakeFULLSCREEN(HostOPTIONS& host, const std::string&, std::string&) { retur
 bool TakeSCRIPT(HostOPTIONS& host, const std::string& value, std::string&) {
   host.script = value;
   return host.headless = true;
+}
+
+bool TakeRUN(HostOPTIONS& host, const std::string& value, std::string&) {
+  host.run = value;
+  return true;
+}
+
+// The state to start from is also the one the window's host keys save and restore.
+bool TakeSTATE(HostOPTIONS& host, const std::string& value, std::string&) {
+  host.state = value;
+  host.window.state = value;
+  return true;
+}
+
+bool TakeRECORD(HostOPTIONS& host, const std::string& value, std::string&) {
+  host.record = value;
+  return true;
 }
 
 bool TakeSCALE(HostOPTIONS& host, const std::string& value, std::string& error) {
@@ -103,6 +122,9 @@ constexpr LongOPTION LongOPTIONS[] = {
     {"--cpu", "MODEL", "flag rules: zavik (default) or 8080 (as on an 8080 chip)", TakeCPU},
     {"--speed", "MHZ", "run the CPU at this clock, 0.1-100 (2 is a typical 8080)", TakeSPEED},
     {"--audio", "FILE.wav", "record the speaker as 16-bit mono WAV", TakeAUDIO},
+    {"--run", "FILE", "load a .ZAV program file after start-up and run it", TakeRUN},
+    {"--state", "FILE", "go on from a saved machine state; Shift+F11/F12 save and restore it", TakeSTATE},
+    {"--record", "FILE", "write the window session's keys as a key script for --headless", TakeRECORD},
     {"--help", nullptr, "this page", TakeHELP},
 };
 
@@ -168,9 +190,62 @@ void EndRECORDING() {
   RecordCLOSE();
 }
 
+// What the command line names to start from: read and checked before the
+// display opens, put into the machine after the banner, the state first.
+struct StartFILES {
+  std::string state, run;
+  SavedMACHINE saved;
+  ProgramFILE program;
+};
+StartFILES Start;
+
+bool CheckSTART() {
+  std::string error;
+  if (!Start.state.empty() && !StateREAD(Start.state, Start.saved, error)) {
+    std::fprintf(stderr, "zavemu: %s\n", error.c_str());
+    return false;
+  }
+  if (Start.run.empty()) return true;
+  CheckPROGRAM(Start.run, Start.program);
+  if (Start.program.fault == ProgramFAULT::NONE) return true;
+  // The loader's messages end with a bell, one of them without a line end.
+  std::string message = ProgramMESSAGE(Start.program, Start.run);
+  if (message.find('\n') == std::string::npos) message += '\n';
+  std::fputs(message.c_str(), stderr);
+  return false;
+}
+
+void GoSTART() {
+  if (!Start.state.empty()) StatePUT(Start.saved);
+  if (!Start.run.empty()) StartPROGRAM(Start.program);
+}
+
+int StartMACHINE(const HostOPTIONS& host, std::vector<char*>& machine_args) {
+  Start.state = host.state;
+  Start.run = host.run;
+  return ZavikMAIN(static_cast<int>(machine_args.size()) - 1, machine_args.data(), {CheckSTART, GoSTART});
+}
+
+// What a replay of the window's session must be told on its command line:
+// the processor model and the kept clock, which the headless clock follows.
+std::string ReplayOPTIONS(const HostOPTIONS& host) {
+  std::string options;
+  if (host.cpu != CpuMODEL::ZAVIK) options += std::string("--cpu ") + ModelNAME(host.cpu);
+  if (host.speed_hz) {
+    char speed[32];
+    std::snprintf(speed, sizeof speed, "%s--speed %g", options.empty() ? "" : " ", host.speed_hz / 1e6);
+    options += speed;
+  }
+  return options;
+}
+
 // Under the debugger the key script's end does not end the machine: the
 // commands on standard input do.
 int RunHEADLESS(const HostOPTIONS& host, std::vector<char*>& machine_args) {
+  if (!host.record.empty()) {
+    std::fprintf(stderr, "zavemu: --record records a window session, not a headless run\n");
+    return STATUS_BAD_OPTION;
+  }
   HeadlessSTART(host.debug.prompt ? ScriptEND::RUN_ON : ScriptEND::QUIT);
   std::string error;
   if (!host.script.empty() && !ScriptLOAD(host.script, error)) {
@@ -178,17 +253,23 @@ int RunHEADLESS(const HostOPTIONS& host, std::vector<char*>& machine_args) {
     return STATUS_BAD_OPTION;
   }
   if (const int status = StartTIME(host)) return status;
-  const int status = ZavikMAIN(static_cast<int>(machine_args.size()) - 1, machine_args.data());
+  const int status = StartMACHINE(host, machine_args);
   EndRECORDING();
   return HeadlessFAILED() ? STATUS_DUMP_FAILED : status;
 }
 
 int RunWINDOW(const HostOPTIONS& host, std::vector<char*>& machine_args) {
   if (const int status = StartTIME(host)) return status;
+  std::string error;
+  if (!host.record.empty() && !TapeSTART(host.record, ReplayOPTIONS(host), error)) {
+    std::fprintf(stderr, "zavemu: %s\n", error.c_str());
+    return STATUS_BAD_OPTION;
+  }
   SdlSTART(host.window);
-  const int status = ZavikMAIN(static_cast<int>(machine_args.size()) - 1, machine_args.data());
+  const int status = StartMACHINE(host, machine_args);
   EndRECORDING();
   SdlSTOP();
+  TapeSTOP();
   return status;
 }
 

@@ -1,7 +1,21 @@
 // The machine's entry point, behind whatever host back end main() chose.
 #pragma once
 
-int ZavikMAIN(int argc, char** argv);  // the process exit status
+#include <string>
+
+#include "console/console.h"
+
+// A host's own part of start-up. check runs once the images are loaded and
+// before the display opens: it reads and checks what the host starts from
+// (a saved state, a program file), and false, with its message given, ends
+// the program with status 1. go runs after the banner and puts that into
+// the machine.
+struct StartSTEPS {
+  bool (*check)() = nullptr;
+  void (*go)() = nullptr;
+};
+
+int ZavikMAIN(int argc, char** argv, const StartSTEPS& start = {});  // the process exit status
 
 // The machine's own options: HELP for a request for the help page or an
 // option not accepted; otherwise RUN, with monitor and disk pointing into
@@ -13,3 +27,13 @@ Parsed ParseARGS(int argc, char** argv, const char*& monitor, const char*& disk)
 // Opens both images, allocates the buffers and fills BufROM and BufDISK,
 // padding short files with FFh: 0, or -1 after a message on standard error.
 int LoadIMAGES(const char* monitor, const char* disk);
+
+// A program file that CheckPROGRAM took, loaded into RAM page 0 and started
+// at its load address with RAM page 0 selected.
+void StartPROGRAM(const ProgramFILE& program);
+
+// Loads a program file into RAM page 0 with the console loader's checks and
+// starts it at its load address with RAM page 0 selected: 0, or -1 with the
+// machine untouched and the loader's message, one line without its bell,
+// in message.
+int StartFILE(const std::string& path, std::string& message);

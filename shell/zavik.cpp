@@ -58,6 +58,24 @@ void FillIMAGE(uint8_t* buffer, uint32_t size, FILE* file) {
 
 }  // namespace
 
+void StartPROGRAM(const ProgramFILE& program) {
+  StorePROGRAM(program);
+  LastPAGE = 0;
+  reg_PC = static_cast<uint16_t>(program.address);
+}
+
+int StartFILE(const std::string& path, std::string& message) {
+  ProgramFILE program;
+  CheckPROGRAM(path, program);
+  if (program.fault != ProgramFAULT::NONE) {
+    message = ProgramMESSAGE(program, path);
+    message.erase(message.find_first_of("\a\n"));
+    return -1;
+  }
+  StartPROGRAM(program);
+  return 0;
+}
+
 int LoadIMAGES(const char* monitor, const char* disk) {
   FILE* monitor_file = OpenIMAGE(monitor);
   if (!monitor_file) return -1;
@@ -77,7 +95,7 @@ int LoadIMAGES(const char* monitor, const char* disk) {
   return 0;
 }
 
-int ZavikMAIN(int argc, char** argv) {
+int ZavikMAIN(int argc, char** argv, const StartSTEPS& start) {
   const char* named_monitor = nullptr;
   const char* named_disk = nullptr;
   if (ParseARGS(argc, argv, named_monitor, named_disk) == Parsed::HELP) {
@@ -91,6 +109,7 @@ int ZavikMAIN(int argc, char** argv) {
 
   if (LoadIMAGES(monitor.c_str(), disk.c_str()) != 0) return 1;
   BufPAGE1[0] = 0xFF;
+  if (start.check && !start.check()) return 1;
 
   SetVideoMode(MODE_GRAPHICS);
   CPU_reset();
@@ -100,6 +119,7 @@ int ZavikMAIN(int argc, char** argv) {
   ConOUT("Base ROM - \"%s\"\n", monitor.c_str());
   ConOUT("ROM-disk - \"%s\"\n", disk.c_str());
   delay(BANNER_MS);
+  if (start.go) start.go();
 
   for (;;) {
     if (DebugACTIVE()) DebugEXECUTE();

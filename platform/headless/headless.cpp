@@ -13,14 +13,17 @@
 
 #include "platform/backend.h"
 #include "platform/files.h"
+#include "platform/keynames.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/snapshot.h"
 #include "platform/textscreen.h"
+#include "shell/shell.h"
+#include "state/state.h"
 
 namespace {
 
-enum class StepKIND { PRESS, RELEASE, SHOT, TEXT };
+enum class StepKIND { PRESS, RELEASE, SHIFT, SHOT, TEXT, SAVE, RESTORE, DROP };
 
 struct ScriptSTEP {
   uint64_t due_ms;
@@ -52,10 +55,28 @@ void DumpWRITTEN(bool written, const std::string& path) {
   RequestQUIT();
 }
 
+// A state or program file named by the script; a failure is reported and
+// the run goes on, as the window's host keys and a refused drop do.
+void RunFILE(const ScriptSTEP& step) {
+  const std::string path = FromSTART(step.path);
+  std::string error;
+  bool done = true;
+  switch (step.kind) {
+    case StepKIND::SAVE: done = StateSAVE(path, error); break;
+    case StepKIND::RESTORE: done = StateRESTORE(path, error); break;
+    default: done = StartFILE(path, error) == 0; break;
+  }
+  if (!done) std::fprintf(stderr, "zavemu: %s\n", error.c_str());
+}
+
 void RunSTEP(const ScriptSTEP& step) {
   switch (step.kind) {
     case StepKIND::PRESS: KeyDOWN(step.scan); break;
     case StepKIND::RELEASE: KeyUP(step.scan); break;
+    case StepKIND::SHIFT: KbdSETSHIFT(step.scan); break;
+    case StepKIND::SAVE:
+    case StepKIND::RESTORE:
+    case StepKIND::DROP: RunFILE(step); break;
     case StepKIND::SHOT: DumpWRITTEN(WriteDisplayPNG(FromSTART(step.path)), step.path); break;
     case StepKIND::TEXT: DumpWRITTEN(WriteTextDUMP(FromSTART(step.path)), step.path); break;
   }
@@ -138,39 +159,6 @@ void AddSTEP(StepKIND kind, uint8_t scan, const std::string& path = {}) {
   Steps.push_back({ScriptTIME, kind, scan, path});
 }
 
-struct KeyNAME {
-  const char* name;
-  uint8_t scan;
-};
-
-constexpr KeyNAME KeyNAMES[] = {
-    {"Esc", SCAN_ESC}, {"Enter", SCAN_ENTER}, {"Tab", SCAN_TAB}, {"Backspace", SCAN_BACKSPACE},
-    {"Space", SCAN_SPACE}, {"LShift", SCAN_LSHIFT}, {"RShift", SCAN_RSHIFT}, {"Ctrl", SCAN_CTRL},
-    {"Alt", SCAN_ALT}, {"CapsLock", SCAN_CAPSLOCK}, {"Up", SCAN_UP}, {"Down", SCAN_DOWN},
-    {"Left", SCAN_LEFT}, {"Right", SCAN_RIGHT}, {"Home", SCAN_HOME}, {"End", SCAN_END},
-    {"PgUp", SCAN_PGUP}, {"PgDn", SCAN_PGDN}, {"Insert", SCAN_INSERT}, {"Delete", SCAN_DELETE},
-    {"F11", SCAN_F11}, {"F12", SCAN_F12},
-};
-
-bool ParseKEY(const std::string& word, uint8_t& scan) {
-  for (const KeyNAME& key : KeyNAMES)
-    if (word == key.name) return scan = key.scan, true;
-  if (word.size() >= 2 && word[0] == 'F' && word.find_first_not_of("0123456789", 1) == std::string::npos) {
-    const int n = std::atoi(word.c_str() + 1);
-    if (n >= 1 && n <= 10) return scan = static_cast<uint8_t>(SCAN_F1 + n - 1), true;
-  }
-  if (word.size() == 1) {
-    bool shifted = false;
-    return CharKEY(word[0], scan, shifted);
-  }
-  if (word.size() == 4 && word.compare(0, 2, "0x") == 0) {
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(word.c_str() + 2, &end, 16);
-    if (*end == '\0' && value >= 1 && value <= 0x7F) return scan = static_cast<uint8_t>(value), true;
-  }
-  return false;
-}
-
 bool UnescapeTEXT(const std::string& raw, std::string& text) {
   text.clear();
   for (size_t i = 0; i < raw.size(); ++i) {
@@ -234,6 +222,10 @@ void ScriptTYPE(const std::string& text) {
 
 void ScriptSHOT(const std::string& png_path) { AddSTEP(StepKIND::SHOT, 0, png_path); }
 void ScriptTEXT(const std::string& txt_path) { AddSTEP(StepKIND::TEXT, 0, txt_path); }
+void ScriptSHIFT(uint8_t bits) { AddSTEP(StepKIND::SHIFT, bits); }
+void ScriptSAVE(const std::string& path) { AddSTEP(StepKIND::SAVE, 0, path); }
+void ScriptRESTORE(const std::string& path) { AddSTEP(StepKIND::RESTORE, 0, path); }
+void ScriptDROP(const std::string& path) { AddSTEP(StepKIND::DROP, 0, path); }
 
 namespace {
 
@@ -257,7 +249,7 @@ bool ReadWAIT(const std::string&, const std::string& rest, std::string& error) {
 
 bool ReadKEY(const std::string& verb, const std::string& rest, std::string& error) {
   uint8_t scan = 0;
-  if (!ParseKEY(rest, scan)) {
+  if (!KeyFROM(rest, scan)) {
     error = "unknown key \"" + rest + "\"";
     return false;
   }
@@ -277,19 +269,34 @@ bool ReadTYPE(const std::string&, const std::string& rest, std::string& error) {
   return true;
 }
 
-bool ReadDUMP(const std::string& verb, const std::string& rest, std::string& error) {
+bool ReadFILE(const std::string& verb, const std::string& rest, std::string& error) {
   if (rest.empty()) {
     error = verb + " needs a file name";
     return false;
   }
   if (verb == "shot") ScriptSHOT(rest);
-  else ScriptTEXT(rest);
+  else if (verb == "text") ScriptTEXT(rest);
+  else if (verb == "save") ScriptSAVE(rest);
+  else if (verb == "restore") ScriptRESTORE(rest);
+  else ScriptDROP(rest);
+  return true;
+}
+
+bool ReadSHIFT(const std::string&, const std::string& rest, std::string& error) {
+  char* end = nullptr;
+  const unsigned long bits = std::strtoul(rest.c_str(), &end, 16);
+  if (rest.empty() || *end || bits > 0x0F) {
+    error = "shift takes the shift-state bits 0x00-0x0F, not \"" + rest + "\"";
+    return false;
+  }
+  ScriptSHIFT(static_cast<uint8_t>(bits));
   return true;
 }
 
 constexpr StepVERB StepVERBS[] = {
     {"wait", ReadWAIT}, {"press", ReadKEY}, {"release", ReadKEY}, {"key", ReadKEY},
-    {"type", ReadTYPE}, {"shot", ReadDUMP}, {"text", ReadDUMP},
+    {"type", ReadTYPE}, {"shot", ReadFILE}, {"text", ReadFILE}, {"shift", ReadSHIFT},
+    {"save", ReadFILE}, {"restore", ReadFILE}, {"drop", ReadFILE},
 };
 
 // One line: blank and comment lines are nothing; otherwise a verb and the

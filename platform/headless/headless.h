@@ -24,6 +24,10 @@ void ScriptKEY(uint8_t scan);          // press, hold 30 ms, release, 30 ms gap
 void ScriptTYPE(const std::string& text);  // each character as its US-layout key, Shift where needed
 void ScriptSHOT(const std::string& png_path);
 void ScriptTEXT(const std::string& txt_path);
+void ScriptSHIFT(uint8_t bits);                 // the BIOS shift-state bits, as a host sets them
+void ScriptSAVE(const std::string& path);       // the machine state, as Shift+F11 saves it
+void ScriptRESTORE(const std::string& path);    // as Shift+F12 restores it
+void ScriptDROP(const std::string& path);       // a program file loaded and started, as if dropped on the window
 bool ScriptLOAD(const std::string& path, std::string& error);  // the --script file format
 // The same from the script's text; origin names it in a message. A step
 // refused leaves the steps before it added.

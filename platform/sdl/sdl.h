@@ -7,6 +7,7 @@
 struct SdlOPTIONS {
   int scale = 0;          // window size in multiples of 640x480, the 4:3 picture at 1; 0: the largest that fits
   bool fullscreen = false;
+  std::string state = "zavemu.state";  // the machine state file of Shift+F11 (save) and Shift+F12 (restore)
 };
 
 void SdlSTART(const SdlOPTIONS& options);  // becomes the back end; the window opens at the first mode switch

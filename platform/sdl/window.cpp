@@ -21,6 +21,7 @@
 
 #include "platform/backend.h"
 #include "platform/files.h"
+#include "platform/keytape.h"
 #include "platform/kepttime.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
@@ -28,6 +29,8 @@
 #include "platform/sdl/audio.h"
 #include "platform/sdl/keymap.h"
 #include "platform/snapshot.h"
+#include "shell/shell.h"
+#include "state/state.h"
 
 namespace {
 
@@ -55,6 +58,21 @@ bool Stale = true;     // the window must be drawn again even if the display is 
 uint64_t LastPOLL = 0, LastFRAME = 0;
 uint64_t FramesPerSECOND = MOST_FRAMES;
 uint64_t LastCYCLE = 0;  // where kept time was at the last slice
+
+// The headless back end's clock, kept here too: one millisecond a poll (in
+// kept time, each emulated millisecond), a delay's length, and at least one
+// more at each key wait that ends. Host events reach the machine only at
+// those moments, each at a time the headless run also comes to at the same
+// point of the machine's run, so a recorded session replays exactly. FoldAT
+// is the time of the moment now; SliceMS the emulated milliseconds at the
+// last slice.
+uint64_t SessionMS = 0, FoldAT = 0, SliceMS = 0;
+
+// The host's own modifier state, at a window's opening or its focus.
+void SetSHIFT(uint8_t bits) {
+  TapeSHIFT(FoldAT, bits);
+  KbdSETSHIFT(bits);
+}
 
 // The window title: the machine's name, a status the host keeps there, and
 // for a few seconds a notice of what a host key or a dropped file did.
@@ -122,7 +140,7 @@ void OpenWINDOW() {
   SDL_SetWindowMinimumSize(Window, BASE_W / 2, BASE_H / 2);
   // Characters come from the keyboard model's US layout, not from the host's input method.
   SDL_StopTextInput();
-  KbdSETSHIFT(ShiftBITS(SDL_GetModState()));
+  SetSHIFT(ShiftBITS(SDL_GetModState()));
   SDL_DisplayMode display{};
   if (SDL_GetWindowDisplayMode(Window, &display) == 0 && display.refresh_rate > 0)
     FramesPerSECOND = static_cast<uint64_t>(std::min(display.refresh_rate, MOST_FRAMES));
@@ -200,10 +218,40 @@ std::string ShotNAME() {
 // of a window may not be looking at.
 void SaveSCREENSHOT() {
   const std::string name = ShotNAME();
+  TapeSTEP(FoldAT, "shot", std::filesystem::path(name).filename().string());  // the replay writes beside itself
   const std::string notice = WriteDisplayPNG(name) ? "screenshot saved as " + name
                                                    : "cannot write the screenshot " + name;
   std::fprintf(stderr, "zavemu: %s\n", notice.c_str());
   SdlNOTICE(notice);
+}
+
+// A message on standard error, and in the title for a while.
+void Tell(const std::string& message) {
+  std::fprintf(stderr, "zavemu: %s\n", message.c_str());
+  SdlNOTICE(message);
+}
+
+void SaveMACHINE() {
+  TapeSTEP(FoldAT, "save", Options.state);
+  std::string error;
+  if (StateSAVE(FromSTART(Options.state), error)) Tell("machine state saved to " + Options.state);
+  else Tell(error);
+}
+
+void RestoreMACHINE() {
+  TapeSTEP(FoldAT, "restore", Options.state);
+  std::string error;
+  if (StateRESTORE(FromSTART(Options.state), error)) Tell("machine state restored from " + Options.state);
+  else Tell(error);
+}
+
+// A program file dropped on the window starts at once; one the loader
+// refuses leaves the machine as it was.
+void DropFILE(const std::string& path) {
+  TapeSTEP(FoldAT, "drop", path);
+  std::string message;
+  if (StartFILE(path, message) == 0) Tell("started " + std::filesystem::path(path).filename().string());
+  else Tell(message);
 }
 
 int64_t HostNS() {
@@ -251,6 +299,8 @@ constexpr HostKEY HostKEYS[] = {
     {SDL_SCANCODE_F11, HostMOD::NONE, ToggleFULLSCREEN},
     {SDL_SCANCODE_F11, HostMOD::CTRL, ToggleWARP},
     {SDL_SCANCODE_F12, HostMOD::NONE, SaveSCREENSHOT},
+    {SDL_SCANCODE_F11, HostMOD::SHIFT, SaveMACHINE},
+    {SDL_SCANCODE_F12, HostMOD::SHIFT, RestoreMACHINE},
     {SDL_SCANCODE_F12, HostMOD::CTRL, StopMACHINE},
 };
 
@@ -275,24 +325,35 @@ void FoldKEY(const SDL_KeyboardEvent& key) {
   if (HotKEY(key)) return;
   const uint8_t scan = Set1SCAN(key.keysym.scancode);
   if (scan == 0) return;
-  KbdSETSHIFT(ShiftBITS(key.keysym.mod));
+  const uint8_t bits = ShiftBITS(key.keysym.mod);
   const bool down = key.type == SDL_KEYDOWN;
-  if (scan & SCAN_BREAK) {
-    if (down) KeyUP(scan);
-  } else if (down) {
-    KeyDOWN(scan);
-  } else {
-    KeyUP(scan);
-  }
+  if ((scan & SCAN_BREAK) && !down) return SetSHIFT(bits);  // Pause sends nothing when released
+  const bool press = down && !(scan & SCAN_BREAK);
+  TapeKEY(FoldAT, press, scan & 0x7F, bits);
+  KbdSETSHIFT(bits);
+  if (press) KeyDOWN(scan);
+  else KeyUP(scan);
 }
 
-void FoldEVENT(const SDL_Event& event) {
+void FoldDROP(SDL_DropEvent& drop) {
+  if (drop.type == SDL_DROPFILE && drop.file) DropFILE(drop.file);
+  SDL_free(drop.file);
+}
+
+void EndSESSION() {
+  TapeEND(FoldAT);
+  RequestQUIT();
+}
+
+void FoldEVENT(SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT: RequestQUIT(); break;
+    case SDL_QUIT: EndSESSION(); break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: FoldKEY(event.key); break;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT: FoldDROP(event.drop); break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) KbdSETSHIFT(ShiftBITS(SDL_GetModState()));
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetSHIFT(ShiftBITS(SDL_GetModState()));
       Stale = true;
       break;
     case SDL_RENDER_TARGETS_RESET: Stale = true; break;
@@ -310,7 +371,7 @@ void FoldPENDING() {
 // Until the next change of the cursor's blink, the only change of an idle display.
 uint32_t MsToBLINK() { return static_cast<uint32_t>(BLINK_MS - SDL_GetTicks64() % BLINK_MS); }
 
-void Pump() {
+void TakeEVENTS() {
   if (!Window) return;
   const uint64_t now = SDL_GetTicks64();
   if (now == LastPOLL) return;
@@ -324,6 +385,23 @@ void Pump() {
   }
 }
 
+void Pump() {
+  FoldAT = ++SessionMS;
+  TakeEVENTS();
+}
+
+// The headless clock moves with emulated time in kept time. A slice still
+// in the millisecond of the last moment takes no events: the headless run
+// would have taken them at that moment already.
+bool SliceCLOCK(uint64_t cycle) {
+  const uint64_t ms = cycle * 1000 / KeptHZ;
+  const bool moved = ms > SliceMS;
+  if (moved) SessionMS += ms - SliceMS;
+  SliceMS = ms;
+  FoldAT = SessionMS;
+  return moved;
+}
+
 // Kept time: the tone changes go to the sound, whose device sets the pace
 // a little where its clock drifts, the host clock catches up, then events
 // and the display are taken as at the CPU's poll.
@@ -332,40 +410,50 @@ void Slice(uint64_t cycle) {
   AudioHORIZON(cycle);
   if (!KeptWARP()) PaceLEAN(AudioLEAN());
   if (const int64_t wait = PaceWAIT(cycle, HostNS())) std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
-  Pump();
+  if (SliceCLOCK(cycle)) TakeEVENTS();
   if (PaceMEASURE(cycle, HostNS())) SdlSTATUS(PaceTEXT());
 }
 
 uint64_t ClockMS() { return SDL_GetTicks64(); }
 
-// Presents the display, then waits up to ms for events; true if one came.
-bool WaitFOR(uint32_t ms) {
+// Presents the display, then waits up to ms for an event; true if one came.
+bool WaitEVENT(uint32_t ms, SDL_Event& event) {
   ExpireNOTICE(SDL_GetTicks64());
   ShowDISPLAY();
-  SDL_Event event;
-  if (!SDL_WaitEventTimeout(&event, static_cast<int>(std::min(ms, MsToBLINK())))) return false;
-  FoldEVENT(event);
-  FoldPENDING();
-  return true;
+  return SDL_WaitEventTimeout(&event, static_cast<int>(std::min(ms, MsToBLINK()))) != 0;
 }
 
-// Without a window no key can ever come: a key wait ends the machine.
+void FoldFROM(SDL_Event& event) {
+  FoldEVENT(event);
+  FoldPENDING();
+}
+
+// Without a window no key can ever come: a key wait ends the machine. The
+// clock moves on at least 1 ms, so that the headless run, which jumps to
+// the next recorded event, cannot take this one at the moment before.
 void Wait() {
   if (!Window) {
     RequestQUIT();
     return;
   }
-  while (!WaitFOR(static_cast<uint32_t>(BLINK_MS))) continue;
+  const uint64_t since = SDL_GetTicks64();
+  SDL_Event event;
+  while (!WaitEVENT(static_cast<uint32_t>(BLINK_MS), event)) continue;
+  SessionMS += std::max<uint64_t>(1, SDL_GetTicks64() - since);
+  FoldAT = SessionMS;
+  FoldFROM(event);
 }
 
+// Events that come during the delay count at its end: the headless run takes
+// them within the same delay, and nothing in the machine looks in between.
 void Sleep(unsigned ms) {
-  if (!Window) {
-    SDL_Delay(ms);
-    return;
-  }
+  FoldAT = SessionMS + ms;
+  if (!Window) SDL_Delay(ms);
+  SDL_Event event;
   const uint64_t until = SDL_GetTicks64() + ms;
-  for (uint64_t now = SDL_GetTicks64(); now < until && !HostQUIT(); now = SDL_GetTicks64())
-    WaitFOR(static_cast<uint32_t>(until - now));
+  for (uint64_t now = SDL_GetTicks64(); Window && now < until && !HostQUIT(); now = SDL_GetTicks64())
+    if (WaitEVENT(static_cast<uint32_t>(until - now), event)) FoldFROM(event);
+  SessionMS += ms;
 }
 
 void Mode(int) {
@@ -396,6 +484,7 @@ void SdlSTART(const SdlOPTIONS& options) {
   Options = options;
   TitleSTATUS.clear();
   TitleNOTICE.clear();
+  SessionMS = FoldAT = SliceMS = 0;
   KbdRESET();
   KeepStartDIR();
   UseBACKEND({Pump, Wait, ShowDISPLAY, AudioTONE, AudioBELL, Sleep, Mode, Slice, AudioEDGE, ClockMS});

@@ -1,0 +1,27 @@
+// Machine states: everything that decides what the machine does next,
+// written to a file and read back, so that a restored machine goes on
+// exactly as the saved one would have. The host's own state (its clock, the
+// console's screen, the window) is not part of it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A state read and checked, not yet put into the machine.
+struct SavedMACHINE {
+  std::vector<uint8_t> body;
+};
+
+// Writes the machine to path through a temporary file that is renamed over
+// it, so a failed save leaves an earlier file as it was. false with a
+// message in error.
+bool StateSAVE(const std::string& path, std::string& error);
+
+// Reads and checks path without touching the machine: false with a message
+// in error for a file that is missing, truncated, of another kind or
+// version, damaged, or saved with other ROM images than those loaded.
+bool StateREAD(const std::string& path, SavedMACHINE& saved, std::string& error);
+void StatePUT(const SavedMACHINE& saved);
+
+bool StateRESTORE(const std::string& path, std::string& error);  // StateREAD, then StatePUT
