@@ -26,16 +26,6 @@ namespace {
 // Keys the console does not name: any key closes the loader's messages.
 enum : int { KEY_SPACE = 0x3920, KEY_A = 0x1E61 };
 
-const std::string Signature = "Zavik-128 file\r\n";
-
-std::string Word(unsigned value) { return {char(value & 0xFF), char(value >> 8)}; }
-
-// A program file: signature, header, data.
-std::string ZavFILE(const std::string& name8, unsigned addr, unsigned length, uint8_t b28,
-                    uint8_t b29, const std::string& data) {
-  return Signature + name8 + Word(addr) + Word(length) + char(b28) + char(b29) + "\x00\x00"s + data;
-}
-
 int OpenFILES() {
   return int(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }

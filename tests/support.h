@@ -109,6 +109,14 @@ inline const uint8_t* ShownFRAME() {
   return FrameBUF;
 }
 
+// A program file: signature, header, data.
+inline std::string ZavFILE(const std::string& name8, unsigned addr, unsigned length, uint8_t b28, uint8_t b29,
+                           const std::string& data) {
+  const auto word = [](unsigned value) { return std::string{char(value & 0xFF), char(value >> 8)}; };
+  return "Zavik-128 file\r\n" + name8 + word(addr) + word(length) + char(b28) + char(b29) + std::string(2, '\0') +
+         data;
+}
+
 // Text without its trailing blanks, and a row of the text screen so.
 inline std::string Trimmed(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
 inline std::string Trimmed(int row) { return Trimmed(TextROW(row)); }
