@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/headless/headless.h"
+#include "platform/keynames.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "tests/support.h"
@@ -34,6 +35,12 @@ TEST_F(ScriptTest, RejectsBadLinesWithTheirNumber) {
       {"key F13\n", ":1: unknown key"},
       {"type a\\q\n", ":1: bad escape"},
       {"shot\n", ":1: shot needs a file name"},
+      {"save\n", ":1: save needs a file name"},
+      {"restore  \n", ":1: restore needs a file name"},
+      {"drop\n", ":1: drop needs a file name"},
+      {"shift\n", ":1: shift takes the shift-state bits"},
+      {"shift 0x10\n", ":1: shift takes the shift-state bits 0x00-0x0F, not \"0x10\""},
+      {"shift 2x\n", ":1: shift takes the shift-state bits"},
       {"jump 5\n", ":1: unknown step \"jump\""},
   };
   for (const auto& [script, message] : cases) {
@@ -41,6 +48,7 @@ TEST_F(ScriptTest, RejectsBadLinesWithTheirNumber) {
     EXPECT_NE(Load(script).find(message), std::string::npos) << Load(script);
   }
   EXPECT_EQ(Load("# comment\n  wait 5\r\nkey F10\nkey a\nkey 0x1e\ntype A b\\n\ntext t.txt\n"), "");
+  EXPECT_EQ(Load("shift 0x0F\nshift 0\nsave a b.state\nrestore /x/y.state\ndrop P.ZAV\n"), "");
 }
 
 TEST_F(ScriptTest, KeysArriveOnTheVirtualClock) {
@@ -128,4 +136,31 @@ TEST_F(ScriptTest, TextDumpOfUnwrittenRowsHoldsNoNul) {
   const std::string path = (dir / "t.txt").string();
   ASSERT_TRUE(WriteTextDUMP(path));
   EXPECT_EQ(ReadPATH(path), std::string(25, '\n'));
+}
+
+// The recorder writes keys by these names, so every key must read back as itself.
+TEST(KeyNameTest, EveryScanCodeReadsBackAsItself) {
+  for (unsigned scan = 1; scan < 0x80; ++scan) {
+    const std::string name = KeyNAME(uint8_t(scan));
+    uint8_t back = 0;
+    EXPECT_TRUE(KeyFROM(name, back)) << name;
+    EXPECT_EQ(back, scan) << name;
+  }
+  const std::pair<uint8_t, const char*> names[] = {
+      {0x1E, "a"}, {0x0C, "-"}, {0x4A, "0x4A"}, {0x37, "*"}, {0x1C, "Enter"}, {0x3B, "F1"},
+      {0x44, "F10"}, {0x2B, "\\"}, {0x1D, "Ctrl"}, {0x45, "0x45"}, {0x39, "Space"},
+  };
+  for (const auto& [scan, name] : names) EXPECT_EQ(KeyNAME(scan), name);
+}
+
+// The shift step sets the bits the host reports, whatever keys came before.
+TEST_F(ScriptTest, ShiftStepSetsTheBitsOnTheClock) {
+  ASSERT_EQ(Load("press LShift\nwait 10\nshift 0x04\npress a\n"), "");
+  delay(5);
+  EXPECT_EQ(KbdSHIFT(), SHIFT_LEFT);
+  delay(10);
+  EXPECT_EQ(KbdSHIFT(), SHIFT_CTRL);
+  ASSERT_TRUE(KeyPENDING());
+  EXPECT_EQ(KeyTAKE(), 0x1E01);  // Ctrl+A
+  EXPECT_FALSE(KeyPENDING());
 }

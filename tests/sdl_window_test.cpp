@@ -3,6 +3,7 @@
 // placed in the window.
 #include <gtest/gtest.h>
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,10 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "cpu/cpu.h"
+#include "memory/memory.h"
 #include "platform/backend.h"
 #include "platform/kepttime.h"
+#include "platform/headless/headless.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
+#include "platform/keytape.h"
 #include "platform/sdl/sdl.h"
 #include "support.h"
 
@@ -491,4 +496,154 @@ TEST(SdlKeptTitleTest, TheTitleShowsTheKeptSpeedFromTheStart) {
   SetDisplayMODE(MODE_GRAPHICS);
   EXPECT_EQ(WindowTITLE(), "Zavik-128 - 3.58 MHz");
   SdlSTOP();
+}
+
+namespace {
+
+// The window with the machine's memory, for the host actions that change it.
+class SdlMachineTest : public SdlWindowTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(AllocMEMORY(), 0);
+    SdlWindowTest::SetUp();
+  }
+  void TearDown() override {
+    SdlWindowTest::TearDown();
+    FreeMEMORY();
+  }
+};
+
+SDL_Event DropEVENT(const std::string& path) {
+  SDL_Event event{};
+  event.type = SDL_DROPFILE;
+  event.drop.file = SDL_strdup(path.c_str());
+  return event;
+}
+
+// Stores 5Ah at F000h, then loops where it is.
+const std::string MarkerPROGRAM("\x3E\x5A\x32\x00\xF0\xC3\x25\x02", 8);
+
+}  // namespace
+
+TEST_F(SdlMachineTest, ADroppedProgramIsLoadedAndStarted) {
+  WriteFILE("MARK.ZAV", ZavFILE("MARKER  ", 0x0220, 8, 0, 0, MarkerPROGRAM));
+  LastPAGE = 2;
+  reg_PC = 0x1234;
+  ::testing::internal::CaptureStderr();
+  Deliver({DropEVENT((dir / "MARK.ZAV").string())});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "zavemu: started MARK.ZAV\n");
+  EXPECT_NE(WindowTITLE().find("started MARK.ZAV"), std::string::npos) << WindowTITLE();
+  EXPECT_EQ(std::string(BufPAGE0 + 0x0220, BufPAGE0 + 0x0228), MarkerPROGRAM);
+  EXPECT_EQ(reg_PC, 0x0220);
+  EXPECT_EQ(LastPAGE, 0);
+  KeyDOWN(SCAN_F10);  // the machine stops at its first poll
+  CPU_execute();
+  EXPECT_EQ(BufUCRAM[0], 0x5A);
+  EXPECT_EQ(reg_PC, 0x0225);
+}
+
+TEST_F(SdlMachineTest, ARefusedDropLeavesTheMachineAsItWas) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {"short.zav", "Zavik-128 file\r\n", "No Zavik-128 file: \"PATH\""},
+      {"notes.txt", std::string(100, 'x'), "No Zavik-128 file: \"PATH\""},
+      {"bad-name.zav", ZavFILE("A\x01" "CDEFGH", 0x0100, 1, 0, 0, "x"), "Header error in file: \"PATH\""},
+      {"too-long.zav", ZavFILE("TOOLONG ", 0xE000, 0x1000, 0, 0, "x"), "Incorrect file BaseAddr or Long!"},
+      {"missing.zav", "", "Cannot open file: \"PATH\""},
+      {"pipe.zav", "", "Cannot open file: \"PATH\""},  // opening it would wait for a writer
+  };
+  ASSERT_EQ(mkfifo((dir / "pipe.zav").c_str(), 0600), 0);
+  BufPAGE0[0x0100] = 0x77;
+  LastPAGE = 3;
+  reg_PC = 0x4321;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir / c.name).string();
+    if (!c.bytes.empty()) WriteFILE(c.name, c.bytes);
+    std::string message = c.message;
+    if (const size_t at = message.find("PATH"); at != std::string::npos) message.replace(at, 4, path);
+    ::testing::internal::CaptureStderr();
+    Deliver({DropEVENT(path)});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "zavemu: " + message + "\n");
+    EXPECT_NE(WindowTITLE().find(message), std::string::npos) << WindowTITLE();
+    EXPECT_EQ(BufPAGE0[0x0100], 0x77);
+    EXPECT_EQ(LastPAGE, 3);
+    EXPECT_EQ(reg_PC, 0x4321);
+  }
+}
+
+// Shift+F11 saves the machine, Shift+F12 brings it back; neither key, nor
+// its release, reaches the machine, and the title says what was done.
+TEST_F(SdlMachineTest, ShiftF11SavesAndShiftF12Restores) {
+  SdlSTOP();
+  SdlOPTIONS options;
+  options.scale = 1;
+  options.state = (dir / "quick.state").string();
+  SdlSTART(options);
+  SetDisplayMODE(MODE_GRAPHICS);
+  BufPAGE2[0x3000] = 0x11;
+  reg_B = 0x22;
+  ::testing::internal::CaptureStderr();
+  Deliver({KeyEVENT(SDL_SCANCODE_LSHIFT, true, KMOD_LSHIFT), KeyEVENT(SDL_SCANCODE_F11, true, KMOD_LSHIFT),
+           KeyEVENT(SDL_SCANCODE_F11, false, KMOD_LSHIFT)});
+  EXPECT_NE(WindowTITLE().find("machine state saved"), std::string::npos) << WindowTITLE();
+  BufPAGE2[0x3000] = 0x99;
+  reg_B = 0x88;
+  Deliver({KeyEVENT(SDL_SCANCODE_F12, true, KMOD_LSHIFT), KeyEVENT(SDL_SCANCODE_F12, false, KMOD_LSHIFT),
+           KeyEVENT(SDL_SCANCODE_LSHIFT, false)});
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(WindowTITLE().find("machine state restored"), std::string::npos) << WindowTITLE();
+  EXPECT_EQ(BufPAGE2[0x3000], 0x11);
+  EXPECT_EQ(reg_B, 0x22);
+  EXPECT_EQ(KbdSCAN(), SCAN_LSHIFT | SCAN_BREAK) << "the machine saw only Shift";
+  EXPECT_EQ(said, "zavemu: machine state saved to " + options.state + "\nzavemu: machine state restored from " +
+                      options.state + "\n");
+
+  // A file that is not a state: the machine goes on as it was.
+  WriteFILE("quick.state", "not a state");
+  ::testing::internal::CaptureStderr();
+  Deliver({KeyEVENT(SDL_SCANCODE_F12, true, KMOD_LSHIFT)});
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("is not a machine state"), std::string::npos);
+  EXPECT_EQ(reg_B, 0x22);
+  EXPECT_NE(WindowTITLE().find("is not a machine state"), std::string::npos) << WindowTITLE();
+}
+
+// What the window hands the machine, written down and replayed headless,
+// leaves the keyboard the same: the keys queued, the last scan code and the
+// shift bits, also where the host's modifiers disagree with the keys seen.
+TEST_F(SdlMachineTest, ARecordingReplaysToTheSameKeyboard) {
+  std::string error;
+  ASSERT_TRUE(TapeSTART((dir / "rec.txt").string(), "--cpu 8080", error)) << error;
+  WriteFILE("MARK.ZAV", ZavFILE("MARKER  ", 0x0220, 8, 0, 0, MarkerPROGRAM));
+  // Shift went down while another window had the focus; Ctrl is held as the window gets it back.
+  Deliver({KeyEVENT(SDL_SCANCODE_A, true, KMOD_LSHIFT), KeyEVENT(SDL_SCANCODE_A, false, KMOD_LSHIFT)});
+  Deliver({KeyEVENT(SDL_SCANCODE_RSHIFT, true, KMOD_RSHIFT | KMOD_LSHIFT),
+           KeyEVENT(SDL_SCANCODE_KP_MINUS, true, KMOD_RSHIFT | KMOD_LSHIFT)});
+  Deliver({KeyEVENT(SDL_SCANCODE_MINUS, true), KeyEVENT(SDL_SCANCODE_RSHIFT, false)});
+  Deliver({KeyEVENT(SDL_SCANCODE_PAUSE, true), KeyEVENT(SDL_SCANCODE_PAUSE, false, KMOD_CTRL)});
+  Deliver({DropEVENT((dir / "MARK.ZAV").string())});
+  Backend().sleep(20);
+  Deliver({KeyEVENT(SDL_SCANCODE_9, true, KMOD_LCTRL)});
+  TapeSTOP();
+  const std::vector<uint16_t> queued = Queued();
+  const uint8_t scan = KbdSCAN(), shift = KbdSHIFT();
+  ASSERT_EQ(queued.size(), 3u);
+
+  const std::string script = ReadFILE("rec.txt");
+  EXPECT_NE(script.find("zavemu --headless --cpu 8080 --script FILE\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("shift 0x02\npress a\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("press 0x4A\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("\ndrop " + (dir / "MARK.ZAV").string() + "\n"), std::string::npos) << script;
+  std::memset(BufPAGE0, 0, RAM_PAGE_SIZE);
+
+  HeadlessSTART(ScriptEND::QUIT);
+  ASSERT_TRUE(ScriptLOAD((dir / "rec.txt").string(), error)) << error;
+  delay(60000);
+  EXPECT_EQ(Queued(), queued);
+  EXPECT_EQ(KbdSCAN(), scan);
+  EXPECT_EQ(KbdSHIFT(), shift);
+  EXPECT_EQ(std::string(BufPAGE0 + 0x0220, BufPAGE0 + 0x0228), MarkerPROGRAM);
 }
