@@ -64,7 +64,8 @@ press() {
   done
 }
 shifted() { xdotool keydown Shift_L && press "$@" && xdotool keyup Shift_L || fail "xdotool Shift_L"; }
-# F12: the display as the machine holds it, exactly, in a file of its own.
+# F12: the display as the machine holds it, exactly, in a file of its own;
+# the screenshot itself stays too, for a replay to compare with.
 snapshot() {
   local before
   before=$(ls zavemu-*.png 2>/dev/null | wc -l)
@@ -74,7 +75,7 @@ snapshot() {
     sleep 0.1
   done
   [ "$(ls zavemu-*.png 2>/dev/null | wc -l)" -gt "$before" ] || fail "F12 wrote no screenshot"
-  mv "$(ls -t zavemu-*.png | head -n 1)" "$1"
+  cp "$(ls -t zavemu-*.png | head -n 1)" "$1"
 }
 size() { identify -format '%wx%h' "$1"; }
 lit() { convert "$1" -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:; }
