@@ -358,9 +358,12 @@ TEST_F(StateTest, BadFilesAreRefusedAndTheMachineStaysAsItWas) {
   EXPECT_FALSE(StateRESTORE(Path("missing.state"), error));
   EXPECT_EQ(error, "cannot read the state \"" + Path("missing.state") + "\": No such file or directory");
   fs::create_directory(dir / "a-directory");
-  EXPECT_FALSE(StateRESTORE(Path("a-directory"), error));
-  EXPECT_EQ(error.rfind("cannot read the state \"" + Path("a-directory") + "\"", 0), 0u) << error;
-  EXPECT_TRUE(CopyMACHINE() == before);
+  ASSERT_EQ(mkfifo(Path("a-pipe").c_str(), 0600), 0);  // opening it would wait for a writer
+  for (const char* name : {"a-directory", "a-pipe"}) {
+    EXPECT_FALSE(StateRESTORE(Path(name), error));
+    EXPECT_EQ(error, "cannot read the state \"" + Path(name) + "\": it is not a file");
+    EXPECT_TRUE(CopyMACHINE() == before);
+  }
   // The good file itself is taken, so the refusals above were the files' doing.
   EXPECT_TRUE(StateRESTORE(Path("good.state"), error)) << error;
   EXPECT_FALSE(CopyMACHINE() == before);
