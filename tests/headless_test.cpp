@@ -147,8 +147,8 @@ TEST(KeyNameTest, EveryScanCodeReadsBackAsItself) {
     EXPECT_EQ(back, scan) << name;
   }
   const std::pair<uint8_t, const char*> names[] = {
-      {0x1E, "a"}, {0x0C, "-"}, {0x4A, "0x4A"}, {0x37, "*"}, {0x1C, "Enter"}, {0x3B, "F1"},
-      {0x44, "F10"}, {0x2B, "\\"}, {0x1D, "Ctrl"}, {0x45, "0x45"}, {0x39, "Space"},
+      {0x1E, "a"}, {0x0C, "-"}, {0x4A, "0x4A"}, {0x37, "0x37"}, {0x09, "8"}, {0x1C, "Enter"},
+      {0x3B, "F1"}, {0x44, "F10"}, {0x2B, "\\"}, {0x1D, "Ctrl"}, {0x45, "0x45"}, {0x39, "Space"},
   };
   for (const auto& [scan, name] : names) EXPECT_EQ(KeyNAME(scan), name);
 }
