@@ -64,6 +64,7 @@ class StateTest : public MachineTest {
     MachineTest::SetUp();
     std::memset(BufROM, 0x76, ROM_SIZE);
     for (size_t i = 0; i < DISK_SIZE; ++i) BufDISK[i] = uint8_t(i * 7);
+    ModelCPU = CpuMODEL::ZAVIK;
     Fresh();
   }
 
@@ -116,8 +117,12 @@ class StateTest : public MachineTest {
 // Saved inside a poll, as Shift+F11 saves it: restored inside a poll or
 // between runs, the machine comes to the same state after the same polls.
 TEST_F(StateTest, SavedInAPollGoesOnTheSameWhereverRestored) {
-  for (unsigned t : {40u, 41u, 43u, 58u}) {
-    SCOPED_TRACE(t);
+  const std::pair<CpuMODEL, unsigned> cases[] = {
+      {CpuMODEL::ZAVIK, 40}, {CpuMODEL::ZAVIK, 41}, {CpuMODEL::ZAVIK, 43}, {CpuMODEL::ZAVIK, 58}, {CpuMODEL::I8080, 43},
+  };
+  for (const auto& [model, t] : cases) {
+    SCOPED_TRACE(std::string(ModelNAME(model)) + " at " + std::to_string(t));
+    ModelCPU = model;
     Fresh();
     ScriptWAIT(t);
     ScriptSAVE(Path("at.state"));  // the machine runs on without a stop
@@ -278,8 +283,8 @@ std::string Pack(const std::string& body) {
 
 // The body's layout: image CRCs (8), A F B C D E H L, bus data, ModeSCR at
 // 17, LastPAGE, ScrPAGE, eight latches, SP, PC, the poll's distance at 32,
-// the speaker, scan code, shift bits at 37, the frame's kind at 38, then
-// RAM and the frame at the end.
+// the speaker, scan code, shift bits at 37, the frame's kind at 38, the
+// processor model at 39, then RAM and the frame at the end.
 std::string Repacked(const std::string& good, size_t at, const std::string& bytes) {
   std::string body = Unpack(good);
   body.replace(at, bytes.size(), bytes);
@@ -332,6 +337,9 @@ TEST_F(StateTest, BadFilesAreRefusedAndTheMachineStaysAsItWas) {
        p + " is damaged: its count to the next keyboard poll is out of range"},
       {"shift bits 10h", Repacked(good, 37, "\x10"), p + " is damaged: its shift-key state is out of range"},
       {"frame kind 2", Repacked(good, 38, "\x02"), p + " is damaged: its screen's kind is out of range"},
+      {"processor model 2", Repacked(good, 39, "\x02"), p + " is damaged: its processor model is out of range"},
+      {"the chip's model", Repacked(good, 39, "\x01"),
+       p + " cannot go on here: it was saved with the processor model 8080, and this run has zavik (--cpu)"},
       {"colour 16 on the screen", Repacked(good, frame_at + 777, "\x10"),
        p + " is damaged: its screen holds a colour out of range"},
       {"another monitor ROM", Repacked(good, 0, Le32(~Crc(BufROM, ROM_SIZE))),
