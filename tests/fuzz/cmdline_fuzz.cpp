@@ -21,7 +21,8 @@ constexpr size_t MAX_ARGS = 64;
 bool HostOPTION(const char* arg) {
   for (const char* name : {"--headless", "--fullscreen", "--debug", "--help"})
     if (std::strcmp(arg, name) == 0) return true;
-  for (const char* name : {"--script", "--scale", "--cpu", "--trace", "--trace-count", "--speed", "--audio"}) {
+  for (const char* name : {"--script", "--scale", "--cpu", "--trace", "--trace-count", "--speed", "--audio", "--run",
+                           "--state", "--record"}) {
     const size_t n = std::strlen(name);
     if (std::strncmp(arg, name, n) == 0 && (arg[n] == '\0' || arg[n] == '=')) return true;
   }
@@ -72,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(host.cpu == CpuMODEL::ZAVIK || host.cpu == CpuMODEL::I8080, "one of the two processor models");
   Require(host.speed_hz == 0 || (host.speed_hz >= 100000 && host.speed_hz <= 100000000),
           "a kept clock from 0.1 to 100 MHz, or none");
+  Require(host.state.empty() || host.window.state == host.state,
+          "the state started from is the one the window's keys use");
   Require(machine.size() >= 2 && machine.front() == argv[0] && machine.back() == nullptr,
           "the machine's arguments start with the program's name and end with a null pointer");
   size_t next = 1;
