@@ -17,6 +17,7 @@
 #include "cpu/cpu.h"
 #include "memory/memory.h"
 #include "platform/headless/headless.h"
+#include "platform/kepttime.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "state/state.h"
@@ -65,6 +66,7 @@ class StateTest : public MachineTest {
     std::memset(BufROM, 0x76, ROM_SIZE);
     for (size_t i = 0; i < DISK_SIZE; ++i) BufDISK[i] = uint8_t(i * 7);
     ModelCPU = CpuMODEL::ZAVIK;
+    KeptSTART(0);
     Fresh();
   }
 
@@ -149,6 +151,7 @@ TEST_F(StateTest, SavedInAPollGoesOnTheSameWhereverRestored) {
     EXPECT_FALSE(ReadFILE("later.state") == end);
   }
 }
+
 
 // Saved between runs (the moment of the console, or of a stop), each in
 // one situation: the machine goes on as the one that was saved went on.
@@ -404,4 +407,47 @@ TEST_F(StateTest, SavesReplaceTheOldFileWhole) {
   const mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+// In kept time the script's steps come at the ends of the slices, between
+// two polls, where the count toward the next poll is anything. The slices
+// follow the emulated clock, so the machines are compared where F10, held
+// down, stops them: after the same instructions.
+TEST_F(StateTest, SavedInASliceGoesOnForTheSameInstructions) {
+  constexpr int RUNS = 40;  // of 16,383 instructions each, F10 held
+  for (uint32_t kept_hz : {2000000u, 3579545u}) {
+    for (unsigned t : {41u, 57u}) {
+      SCOPED_TRACE(std::to_string(kept_hz) + " Hz at " + std::to_string(t));
+      KeptSTART(kept_hz);
+      const auto run_on = [this](const std::string& name) {
+        for (int i = 0; i < RUNS; ++i) CPU_execute();
+        Save(name);
+      };
+      Fresh();
+      ScriptWAIT(t);
+      ScriptSAVE(Path("at.state"));
+      ScriptPRESS(SCAN_F10);  // seen at the next poll, after as many instructions as the state says
+      CPU_execute();
+      const std::string at = ReadFILE("at.state");
+      ASSERT_FALSE(at.empty());
+      EXPECT_NE(Unpack(at).substr(32, 2), Le16(16384)) << "saved between two polls";
+      run_on("end.state");
+      const std::string end = ReadFILE("end.state");
+
+      Fresh();
+      Restore("at.state");
+      KeyDOWN(SCAN_F10);
+      CPU_execute();
+      run_on("between.state");
+      EXPECT_TRUE(ReadFILE("between.state") == end) << "restored between runs";
+
+      Fresh();
+      ScriptWAIT(5);
+      ScriptRESTORE(Path("at.state"));
+      ScriptPRESS(SCAN_F10);
+      CPU_execute();
+      run_on("in-slice.state");
+      EXPECT_TRUE(ReadFILE("in-slice.state") == end) << "restored in a slice";
+    }
+  }
 }
