@@ -232,9 +232,13 @@ std::string ReplayOPTIONS(const HostOPTIONS& host) {
   std::string options;
   if (host.cpu != CpuMODEL::ZAVIK) options += std::string("--cpu ") + ModelNAME(host.cpu);
   if (host.speed_hz) {
-    char speed[32];
-    std::snprintf(speed, sizeof speed, "%s--speed %g", options.empty() ? "" : " ", host.speed_hz / 1e6);
-    options += speed;
+    // Every digit of the clock in hertz, so the replay keeps the same one.
+    char mhz[32];
+    std::snprintf(mhz, sizeof mhz, "%.6f", host.speed_hz / 1e6);
+    std::string speed = mhz;
+    speed.erase(speed.find_last_not_of('0') + 1);
+    if (speed.back() == '.') speed.pop_back();
+    options += (options.empty() ? "--speed " : " --speed ") + speed;
   }
   return options;
 }
