@@ -10,24 +10,7 @@ seconds=$3
 shift 3
 settle=4
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zav-idle.XXXXXX")
-xvfb_pid=
-emu_pid=
-cleanup() {
-  [ -n "$emu_pid" ] && kill "$emu_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-export DISPLAY=":$(head -n 1 "$work/display")"
+. "$(dirname "$(realpath "$0")")/../tests/xvfb_server.sh" idle
 export SDL_RENDER_DRIVER=software
 
 cd "$firmware"

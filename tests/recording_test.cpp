@@ -77,27 +77,13 @@ class RecordingTest : public TempDirTest {
   }
 };
 
-// The fundamental, from the rising zero crossings after `from`, each placed
-// between its two samples.
-double RisingHZ(const std::vector<int16_t>& wave, size_t from) {
-  double first = -1, last = -1;
-  int crossings = 0;
-  for (size_t i = from + 1; i < wave.size(); ++i) {
-    if (!(wave[i - 1] < 0 && wave[i] >= 0)) continue;
-    const double at = double(i - 1) + double(-wave[i - 1]) / double(wave[i] - wave[i - 1]);
-    if (first < 0) first = at;
-    last = at;
-    ++crossings;
-  }
-  return crossings > 1 ? (crossings - 1) * double(RATE) / (last - first) : 0;
-}
 
 }  // namespace
 
 TEST_F(RecordingTest, SteadySwitchingIsHeardAtItsPitchForTheEmulatedTime) {
   const std::vector<int16_t> wave = Record(PULSES, 1500 + 3000);
   EXPECT_EQ(wave.size(), 3u * RATE) << "three emulated seconds";
-  EXPECT_NEAR(RisingHZ(wave, RATE / 4), PULSES_HZ, PULSES_HZ * 0.005);
+  EXPECT_NEAR(RisingHZ(wave, RATE / 4, RATE), PULSES_HZ, PULSES_HZ * 0.005);
 }
 
 TEST_F(RecordingTest, OneSecondBetweenEiAndDiIsOneSecondOfTheToneThenSilence) {
@@ -110,7 +96,7 @@ TEST_F(RecordingTest, OneSecondBetweenEiAndDiIsOneSecondOfTheToneThenSilence) {
     ASSERT_EQ(wave[i] > 0, (i / half) % 2 == 0) << "sample " << i;
     ASSERT_NE(wave[i], 0) << "sample " << i;
   }
-  EXPECT_NEAR(RisingHZ({wave.begin(), wave.begin() + RATE}, 0), 20, 0.02);
+  EXPECT_NEAR(RisingHZ({wave.begin(), wave.begin() + RATE}, 0, RATE), 20, 0.02);
   for (int i = RATE + 1; i < RATE + RATE / 2; ++i) {
     ASSERT_LE(std::abs(wave[i]), std::abs(wave[i - 1])) << "fading from DI on, sample " << i;
   }
@@ -140,5 +126,5 @@ TEST_F(RecordingTest, AtFullSpeedTheRecordingFollowsTheScriptsClock) {
   // Silent through the banner; the EI comes with the first instruction, at 1,500 ms.
   for (int i = 0; i < RATE * 3 / 2; ++i) ASSERT_EQ(wave[i], 0) << i;
   EXPECT_GT(wave[RATE * 3 / 2 + 1], 0);
-  EXPECT_NEAR(RisingHZ(wave, RATE * 3 / 2), 20, 0.05);
+  EXPECT_NEAR(RisingHZ(wave, RATE * 3 / 2, RATE), 20, 0.05);
 }

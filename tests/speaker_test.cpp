@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/speaker.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -31,20 +32,6 @@ void PULSES(SpeakerWAVE& wave, uint64_t every, double seconds) {
   }
 }
 
-// The frequency of the rising zero crossings from sample `from` on, each
-// placed between its two samples.
-double RisingHZ(const std::vector<int16_t>& wave, size_t from) {
-  double first = -1, last = -1;
-  int crossings = 0;
-  for (size_t i = from + 1; i < wave.size(); ++i) {
-    if (!(wave[i - 1] < 0 && wave[i] >= 0)) continue;
-    const double at = double(i - 1) + double(-wave[i - 1]) / double(wave[i] - wave[i - 1]);
-    if (first < 0) first = at;
-    last = at;
-    ++crossings;
-  }
-  return (crossings - 1) * double(SPEAKER_RATE) / (last - first);
-}
 
 double Mean(const std::vector<int16_t>& wave, size_t from) {
   double sum = 0;
@@ -63,7 +50,7 @@ TEST(SpeakerTest, PulsesAtASteadyRateGiveThatPitchWithoutDc) {
     const std::vector<int16_t> out = RenderTO(wave, 3 * STATES);
     ASSERT_EQ(out.size(), 3u * SPEAKER_RATE);
     const double expected = double(STATES) / double(2 * every);
-    EXPECT_NEAR(RisingHZ(out, SPEAKER_RATE / 2), expected, expected * 0.001);
+    EXPECT_NEAR(RisingHZ(out, SPEAKER_RATE / 2, RATE), expected, expected * 0.001);
     EXPECT_LT(std::fabs(Mean(out, SPEAKER_RATE)), SPEAKER_LEVEL / 100.0) << "the high-pass leaves no DC";
   }
 }

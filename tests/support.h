@@ -121,6 +121,22 @@ inline std::string ZavFILE(const std::string& name8, unsigned addr, unsigned len
 inline std::string Trimmed(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
 inline std::string Trimmed(int row) { return Trimmed(TextROW(row)); }
 
+// The frequency of a recorded wave at `rate` samples a second, from its
+// rising zero crossings after sample `from`, each placed between its two
+// samples; 0 when it crosses fewer than twice.
+inline double RisingHZ(const std::vector<int16_t>& wave, size_t from, int rate) {
+  double first = -1, last = -1;
+  int crossings = 0;
+  for (size_t i = from + 1; i < wave.size(); ++i) {
+    if (!(wave[i - 1] < 0 && wave[i] >= 0)) continue;
+    const double at = double(i - 1) + double(-wave[i - 1]) / double(wave[i] - wave[i - 1]);
+    if (first < 0) first = at;
+    last = at;
+    ++crossings;
+  }
+  return crossings > 1 ? (crossings - 1) * double(rate) / (last - first) : 0;
+}
+
 // Text lines without their line ends.
 inline std::vector<std::string> SplitLINES(const std::string& text) {
   std::vector<std::string> lines;

@@ -13,16 +13,7 @@ for tool in xdotool import convert compare identify; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zav-xvfb.XXXXXX")
-xvfb_pid=
-emu_pid=
-cleanup() {
-  [ -n "$emu_pid" ] && kill "$emu_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$lib_dir/xvfb_server.sh" xvfb
 
 fail() {
   echo "FAIL: $*" >&2
@@ -30,15 +21,6 @@ fail() {
   exit 1
 }
 
-# Any free display: the server writes the number it took.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
 # Software rendering straight into the X framebuffer needs no GL driver.
 export SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 export LSAN_OPTIONS="suppressions=$lib_dir/xvfb_lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
