@@ -15,15 +15,15 @@ inline bool Condition(uint8_t f, uint8_t op) {
 }
 
 // The lower address is written first, then SP moves.
-inline void PushWORD(auto& k, uint16_t value) {
-  const uint16_t s = static_cast<uint16_t>(k.sp - 2);
+inline void PushWORD(auto& k, uint32_t value) {
+  const uint32_t s = WrapWORD(k.sp - 2);
   WriteWORD(k, s, value);
   k.sp = s;
 }
 
-inline uint16_t PopWORD(auto& k) {
-  const uint16_t value = ReadWORD(k, k.sp);
-  k.sp = static_cast<uint16_t>(k.sp + 2);
+inline uint32_t PopWORD(auto& k) {
+  const uint32_t value = ReadWORD(k, k.sp);
+  k.sp = WrapWORD(k.sp + 2);
   return value;
 }
 
@@ -31,14 +31,14 @@ inline void OpJMP(CoreSTATE& k) { k.pc = FetchWORD(k); }
 
 // Both operand bytes are fetched whether or not the jump is taken.
 inline void OpJcc(CoreSTATE& k, uint8_t op) {
-  const uint16_t nn = FetchWORD(k);
+  const uint32_t nn = FetchWORD(k);
   if (Condition(k.f, op)) k.pc = nn;
 }
 
 // The return address goes on the stack before the target is fetched, so a
 // push over the operand bytes changes where the call goes.
 inline void OpCALL(auto& k) {
-  PushWORD(k, static_cast<uint16_t>(k.pc + 2));
+  PushWORD(k, WrapWORD(k.pc + 2));
   k.pc = FetchWORD(k);
 }
 
@@ -47,7 +47,7 @@ inline void OpCcc(auto& k, uint8_t op) {
   if (Condition(k.f, op)) {
     OpCALL(k);
   } else {
-    k.pc = static_cast<uint16_t>(k.pc + 2);
+    k.pc = WrapWORD(k.pc + 2);
   }
 }
 
@@ -67,14 +67,14 @@ inline void OpRST(auto& k, uint8_t op) {
 // those three.
 template <CpuMODEL Model>
 inline void OpPopPSW(auto& k) {
-  const uint16_t psw = PopWORD(k);
+  const uint32_t psw = PopWORD(k);
   k.a = HighOF(psw);
   k.f = HeldFLAGS<Model>(LowOF(psw));
 }
 
 // Both reads come before both writes.
 inline void OpXTHL(auto& k) {
-  const uint16_t top = ReadWORD(k, k.sp);
+  const uint32_t top = ReadWORD(k, k.sp);
   WriteWORD(k, k.sp, k.hl);
   k.hl = top;
 }

@@ -77,3 +77,8 @@ void WriteHIGH(uint16_t a) {
     default: break;
   }
 }
+
+bool StoreDECODED(uint16_t a, uint8_t v) {
+  LastByte = v;
+  return BusWRITE(PageTABLE[LastPAGE], a, v);
+}

@@ -17,8 +17,10 @@
 // IN and OUT reach the same map at port * 257. The console and the tests
 // use GetBYTE and PutBYTE: the address in reg_PC, which steps on by one,
 // the data in LastByte. The processor's loop passes addresses directly to
-// the same two decoders, BusREAD and BusWRITE, and leaves LastByte as they
-// would.
+// the same two decoders, BusREAD and BusWRITE (its stores by way of a map
+// of the blocks where a store needs nothing more, BusSTORE), and keeps its
+// data byte in a register of its own until something can look at LastByte.
+// Addresses are 16-bit values, passed in 32 bits.
 #pragma once
 
 #include <cstdint>
@@ -76,8 +78,9 @@ void BusRECORD(bool write, uint16_t addr, uint8_t data);
 // The read decoder, for address a with `page` the RAM page seen at
 // 0000h-EFFFh. Paged RAM is tested first: it is where nearly every fetch
 // and data access goes, and the ranges do not overlap, so the order changes
-// nothing else.
-inline uint8_t BusREAD(const uint8_t* page, uint16_t a) {
+// nothing else. The byte read is the result; LastByte is set by the device
+// that answered, if any, and otherwise left to the caller.
+inline uint8_t BusREAD(const uint8_t* page, uint32_t a) {
   uint8_t v;
   if (a < 0xF000) [[likely]] {
     v = page[a];
@@ -89,24 +92,25 @@ inline uint8_t BusREAD(const uint8_t* page, uint16_t a) {
     ReadIO(a);
     v = LastByte;
   }
-  LastByte = v;
 #ifdef ZAV_BUS_TRACE
   BusRECORD(false, a, v);
 #endif
   return v;
 }
 
-// The write decoder. `shown` says whether `page` holds a screen plane (page
-// 0 or 1). Returns true when the write reached F400h-FFFFh, where a system
-// register may have selected another RAM page for the next access.
-inline bool BusWRITE(uint8_t* page, bool shown, uint16_t a, uint8_t v) {
-  LastByte = v;
+inline bool ScreenPLANE(const uint8_t* page) { return page == BufPAGE0 || page == BufPAGE1; }
+
+// The write decoder; the devices and system registers take the byte from
+// LastByte, which the caller has set to v. Returns true when the write
+// reached F400h-FFFFh, where a system register may have selected another
+// RAM page or screen for the next access.
+inline bool BusWRITE(uint8_t* page, uint32_t a, uint8_t v) {
 #ifdef ZAV_BUS_TRACE
   BusRECORD(true, a, v);
 #endif
   if (a < 0xF000) {
     page[a] = v;
-    if (shown) ScreenWRITE(a);
+    if (ScreenPLANE(page)) ScreenWRITE(a);
     return false;
   }
   if (a < 0xF400) {
@@ -117,13 +121,59 @@ inline bool BusWRITE(uint8_t* page, bool shown, uint16_t a, uint8_t v) {
   return true;
 }
 
-inline bool ScreenPLANE(const uint8_t* page) { return page == BufPAGE0 || page == BufPAGE1; }
+// The processor's stores look their 256-byte block up first: most land in
+// the selected RAM page away from the shown screen, where the store is all
+// there is to do. The others take the whole decoder.
+enum : uint8_t { STORE_PAGE = 0, STORE_DECODE = 1 };
+
+struct StoreMAPS {
+  uint8_t hidden[256];     // pages 2 and 3, which no screen shows
+  uint8_t shown[4][256];   // pages 0 and 1, by screen page (base C000h, 8000h, 4000h, 0000h)
+};
+
+// Only the visible window of the screen, columns 0-39 from the base, needs
+// the redraw; the common RAM, the devices and the ROM need the decoder.
+constexpr StoreMAPS MakeStoreMAPS() {
+  StoreMAPS m{};
+  for (int block = 0; block < 256; ++block) {
+    const bool page = block < 0xF0;
+    m.hidden[block] = page ? STORE_PAGE : STORE_DECODE;
+    for (int screen = 0; screen < 4; ++screen) {
+      const int column = (block - (3 - screen) * 0x40) & 0xFF;
+      m.shown[screen][block] = page && column >= 40 ? STORE_PAGE : STORE_DECODE;
+    }
+  }
+  return m;
+}
+inline constexpr StoreMAPS StoreMAP = MakeStoreMAPS();
+
+// The store kinds for `page` with the screen as it is selected now.
+inline const uint8_t* StoreKINDS(const uint8_t* page) {
+  return ScreenPLANE(page) ? StoreMAP.shown[3 - (ScreenBASE() >> 14)] : StoreMAP.hidden;
+}
+
+// The rest of a processor store, out of line: the whole decoder on the
+// selected page, with LastByte set for the devices. Returns as BusWRITE.
+bool StoreDECODED(uint16_t a, uint8_t v);
+
+// Whether a processor store at a is a plain store into the page.
+inline bool PlainSTORE(const uint8_t* kinds, uint32_t a) { return kinds[a >> 8] == STORE_PAGE; }
+
+// A processor store into `page` whose kinds are `kinds`; true when the
+// selected page or screen may have changed.
+inline bool BusSTORE(uint8_t* page, const uint8_t* kinds, uint32_t a, uint8_t v) {
+  if (PlainSTORE(kinds, a)) [[likely]] {
+#ifdef ZAV_BUS_TRACE
+    BusRECORD(true, a, v);
+#endif
+    page[a] = v;
+    return false;
+  }
+  return StoreDECODED(a, v);
+}
 
 // The bus as the console and tests see it: the address in reg_PC, which
 // steps on by one, and the data in LastByte.
-inline void GetBYTE() { BusREAD(PageTABLE[LastPAGE], reg_PC++); }
+inline void GetBYTE() { LastByte = BusREAD(PageTABLE[LastPAGE], reg_PC++); }
 
-inline void PutBYTE() {
-  uint8_t* const page = PageTABLE[LastPAGE];
-  BusWRITE(page, ScreenPLANE(page), reg_PC++, LastByte);
-}
+inline void PutBYTE() { BusWRITE(PageTABLE[LastPAGE], reg_PC++, LastByte); }
