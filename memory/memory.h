@@ -122,25 +122,27 @@ inline bool BusWRITE(uint8_t* page, uint32_t a, uint8_t v) {
 }
 
 // The processor's stores look their 256-byte block up first: most land in
-// the selected RAM page away from the shown screen, where the store is all
-// there is to do. The others take the whole decoder.
-enum : uint8_t { STORE_PAGE = 0, STORE_DECODE = 1 };
+// the selected RAM page away from the shown screen, or in the common RAM,
+// where the store is all there is to do. The others take the whole decoder.
+enum StoreKIND : uint8_t { STORE_PAGE, STORE_COMMON, STORE_DECODE };
 
 struct StoreMAPS {
   uint8_t hidden[256];     // pages 2 and 3, which no screen shows
   uint8_t shown[4][256];   // pages 0 and 1, by screen page (base C000h, 8000h, 4000h, 0000h)
 };
 
-// Only the visible window of the screen, columns 0-39 from the base, needs
-// the redraw; the common RAM, the devices and the ROM need the decoder.
+// Only the visible window of the screen, columns 0-39 from its base, needs
+// the redraw; the devices and the system registers need the decoder.
+constexpr StoreKIND HighKIND(int block) { return block < 0xF4 ? STORE_COMMON : STORE_DECODE; }
+
 constexpr StoreMAPS MakeStoreMAPS() {
   StoreMAPS m{};
   for (int block = 0; block < 256; ++block) {
     const bool page = block < 0xF0;
-    m.hidden[block] = page ? STORE_PAGE : STORE_DECODE;
+    m.hidden[block] = page ? STORE_PAGE : HighKIND(block);
     for (int screen = 0; screen < 4; ++screen) {
       const int column = (block - (3 - screen) * 0x40) & 0xFF;
-      m.shown[screen][block] = page && column >= 40 ? STORE_PAGE : STORE_DECODE;
+      m.shown[screen][block] = !page ? HighKIND(block) : column >= 40 ? STORE_PAGE : STORE_DECODE;
     }
   }
   return m;
@@ -162,14 +164,17 @@ inline bool PlainSTORE(const uint8_t* kinds, uint32_t a) { return kinds[a >> 8] 
 // A processor store into `page` whose kinds are `kinds`; true when the
 // selected page or screen may have changed.
 inline bool BusSTORE(uint8_t* page, const uint8_t* kinds, uint32_t a, uint8_t v) {
-  if (PlainSTORE(kinds, a)) [[likely]] {
+  const uint8_t kind = kinds[a >> 8];
+  if (kind == STORE_DECODE) [[unlikely]] return StoreDECODED(a, v);
 #ifdef ZAV_BUS_TRACE
-    BusRECORD(true, a, v);
+  BusRECORD(true, a, v);
 #endif
+  if (kind == STORE_PAGE) [[likely]] {
     page[a] = v;
-    return false;
+  } else {
+    BufUCRAM[a - 0xF000] = v;
   }
-  return StoreDECODED(a, v);
+  return false;
 }
 
 // The bus as the console and tests see it: the address in reg_PC, which
