@@ -82,14 +82,23 @@ inline void WriteBYTE(CoreSTATE& k, uint32_t a, uint8_t v) {
 }
 
 // Below F000h, where nearly all code runs, the program counter cannot wrap,
-// so only the rest of the map pays for the wrap.
+// so only the rest of the map pays for the wrap. The monitor ROM comes
+// next: the firmware's own routines run there.
 inline uint8_t FetchBYTE(CoreSTATE& k) {
   const uint32_t a = k.pc;
   if (a < 0xF000) [[likely]] {
     k.pc = a + 1;
-  } else {
-    k.pc = WrapWORD(a + 1);
+    return ReadBYTE(k, a);
   }
+  if (a >= 0xF800) {
+    k.pc = WrapWORD(a + 1);
+    const uint8_t v = BufROM[a - 0xF800];
+#ifdef ZAV_BUS_TRACE
+    BusRECORD(false, static_cast<uint16_t>(a), v);
+#endif
+    return k.last = v;
+  }
+  k.pc = a + 1;
   return ReadBYTE(k, a);
 }
 
@@ -132,6 +141,16 @@ inline uint32_t FetchWORD(CoreSTATE& k) {
   if (a < 0xEFFF) [[likely]] {
     k.pc = a + 2;
     return PageWORD(k, a);
+  }
+  if (a - 0xF800 < 0x7FF) {
+    k.pc = WrapWORD(a + 2);
+    const uint32_t word = LoadPAIR(BufROM + (a - 0xF800));
+#ifdef ZAV_BUS_TRACE
+    BusRECORD(false, static_cast<uint16_t>(a), LowOF(word));
+    BusRECORD(false, static_cast<uint16_t>(a + 1), HighOF(word));
+#endif
+    k.last = HighOF(word);
+    return word;
   }
   const uint8_t low = FetchBYTE(k);
   const uint8_t high = FetchBYTE(k);
