@@ -290,6 +290,60 @@ TEST_F(BusTest, InstructionsDecodeLikeTheBusRoutines) {
   }
 }
 
+// The interpreter skips the decoder for a store only where the store is all
+// there is to do, and moves a word in one access only where both bytes are
+// such RAM. At the edges of the shown window, of its 256-byte columns and of
+// the regions, in every screen page and RAM page, bytes and words written by
+// instructions change exactly what PutBYTE changes, frame included, and
+// words read are what two GetBYTEs read.
+TEST_F(BusTest, InstructionStoresAtTheWindowAndBlockEdgesDecodeLikeTheBusRoutines) {
+  ModeSCR = 6;
+  portF4_A = 0xEF;
+  KeyDOWN(0x1E);
+  std::memset(FrameBUF, 0xEE, sizeof FrameBUF);
+  const MachineSNAPSHOT initial = Snapshot();
+  for (uint8_t screen = 0; screen < 4; ++screen) {
+    const uint16_t base = static_cast<uint16_t>((3 - screen) << 14);
+    const uint16_t edges[] = {
+        static_cast<uint16_t>(base - 1),      static_cast<uint16_t>(base + 0x00C7),
+        static_cast<uint16_t>(base + 0x00FF), static_cast<uint16_t>(base + 0x27C7),
+        static_cast<uint16_t>(base + 0x27FF), static_cast<uint16_t>(base + 0x2800),
+        0xBFFF, 0xEFFE, 0xEFFF, 0xF3FF, 0xF4FF, 0xF7FF, 0xF8FF, 0xF9FF, 0xFFFF,
+    };
+    for (uint8_t page = 0; page < 4; ++page) {
+      for (uint16_t a : edges) {
+        SCOPED_TRACE(testing::Message() << std::hex << "address " << a << ", page " << int(page) << ", screen "
+                                        << int(screen));
+        const uint8_t lo = static_cast<uint8_t>(a), hi = static_cast<uint8_t>(a >> 8);
+        const uint16_t next = static_cast<uint16_t>(a + 1);
+        const auto run = [&](std::initializer_list<uint8_t> code, auto by_bus) {
+          Restore(initial);
+          ScrPAGE = screen, LastPAGE = page;
+          PlaceINSTRUCTION(code);
+          const MachineSNAPSHOT start = Snapshot();
+          reg_A = 0x5A, reg_H = 0xC3, reg_L = 0x3C, reg_SP = static_cast<uint16_t>(a + 2);
+          RunFromROM();
+          const MachineSNAPSHOT by_cpu = Snapshot();
+          Restore(start);
+          by_bus();
+          return Differences(by_cpu, Snapshot());
+        };
+        EXPECT_EQ(run({0x32, lo, hi}, [&] { Poke(a, {0x5A}); }), "") << "STA";
+        EXPECT_EQ(run({0x22, lo, hi}, [&] { Poke(a, {0x3C}), Poke(next, {0xC3}); }), "") << "SHLD";
+        EXPECT_EQ(run({0xE5}, [&] { Poke(a, {0x3C}), Poke(next, {0xC3}); }), "") << "PUSH H";
+
+        Restore(initial);
+        ScrPAGE = screen, LastPAGE = page;
+        PlaceINSTRUCTION({0x2A, lo, hi});  // LHLD a
+        const uint8_t low = Peek(a), high = Peek(next);
+        RunFromROM();
+        EXPECT_EQ(reg_L, low) << "LHLD";
+        EXPECT_EQ(reg_H, high) << "LHLD";
+      }
+    }
+  }
+}
+
 TEST_F(BusTest, WordInstructionsStraddleTheRegionBoundaries) {
   LastPAGE = 1;
   reg_H = 0x12, reg_L = 0x34;

@@ -166,3 +166,35 @@ TEST_F(TransferTest, BusRegistersAfterAnInstruction) {
 }
 
 }  // namespace
+
+namespace {
+
+// Words in plain RAM are moved in one access; LastByte still ends with the
+// byte the second access would have moved, the high one.
+TEST_F(TransferTest, BusRegisterAfterAWordInstruction) {
+  struct Case {
+    const char* name;
+    std::initializer_list<uint8_t> code;
+    uint8_t last_byte;
+  };
+  const Case cases[] = {
+      {"LHLD: the high byte read", {0x2A, 0x00, 0x30}, 0xC5},
+      {"SHLD: H written", {0x22, 0x00, 0x30}, 0x66},
+      {"POP D: the high byte popped", {0xD1}, 0xA9},
+      {"XTHL: H written", {0xE3}, 0x66},
+      {"CALL: the target's high byte", {0xCD, 0x34, 0x12}, 0x12},
+      {"RET: the high byte popped", {0xC9}, 0xA9},
+      {"LXI B: the operand's high byte", {0x01, 0x78, 0x56}, 0x56},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetREGS({0x99, 0x02, 0x22, 0x33, 0, 0, 0x66, 0x77, 0xDFFE, 0x0100});
+    Poke(0x3000, {0x5C, 0xC5});
+    Poke(0xDFFE, {0x9A, 0xA9});
+    Poke(0x0100, c.code);
+    RunSTEPS(1);
+    EXPECT_EQ(LastByte, c.last_byte);
+  }
+}
+
+}  // namespace
