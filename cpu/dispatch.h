@@ -89,7 +89,7 @@ template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count),
 
 // After the fetch k.pc is the address after the opcode. Handlers pass data
 // addresses to the bus instead of moving it, so no saved copy is needed.
-#define NEXT                                                                  \
+#define HEAD                                                                  \
   do {                                                                        \
     ++count;                                                                  \
     if (Due(static_cast<uint16_t>(k.pc), count) || (Timed && cycles >= until)) [[unlikely]] \
@@ -99,7 +99,16 @@ template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count),
     goto* OpTABLE[op];                                                        \
   } while (0)
 
-  NEXT;
+// WebAssembly has no indirect jump: each goto* becomes a switch over all
+// 256 handlers of its own, which more than doubled the time the page takes
+// to build, so there every handler goes back to one shared head.
+#ifdef __wasm__
+#define NEXT goto next
+next:
+#else
+#define NEXT HEAD
+#endif
+  HEAD;
 hook:
   SaveSTATE(k);
   PollCOUNT = count;
@@ -370,6 +379,7 @@ hook:
   // NOP, HLT and the unassigned opcodes: the fetch is all they do
   op_00: NEXT;
 #undef NEXT
+#undef HEAD
 }
 
 #pragma GCC diagnostic pop
