@@ -101,8 +101,9 @@ template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count),
 
 // WebAssembly has no indirect jump: each goto* becomes a switch over all
 // 256 handlers of its own, which more than doubled the time the page takes
-// to build, so there every handler goes back to one shared head.
-#ifdef __wasm__
+// to build, so there every handler goes back to one shared head; so too in
+// builds instrumented for edge coverage, ZAV_SHARED_HEAD.
+#if defined(__wasm__) || defined(ZAV_SHARED_HEAD)
 #define NEXT goto next
 next:
 #else
