@@ -125,9 +125,10 @@ inline void StorePAIR(uint8_t* at, uint32_t value) {
   at[0] = LowOF(value), at[1] = HighOF(value);
 }
 
-// Both bytes below F000h.
-inline uint32_t PageWORD(CoreSTATE& k, uint32_t a) {
-  const uint32_t word = LoadPAIR(k.page + a);
+// The word at address a, both of whose bytes are plain memory at `at`,
+// leaving the bus as two reads would.
+inline uint32_t PlainWORD(CoreSTATE& k, const uint8_t* at, [[maybe_unused]] uint32_t a) {
+  const uint32_t word = LoadPAIR(at);
 #ifdef ZAV_BUS_TRACE
   BusRECORD(false, static_cast<uint16_t>(a), LowOF(word));
   BusRECORD(false, static_cast<uint16_t>(a + 1), HighOF(word));
@@ -135,6 +136,9 @@ inline uint32_t PageWORD(CoreSTATE& k, uint32_t a) {
   k.last = HighOF(word);
   return word;
 }
+
+// Both bytes below F000h.
+inline uint32_t PageWORD(CoreSTATE& k, uint32_t a) { return PlainWORD(k, k.page + a, a); }
 
 inline uint32_t FetchWORD(CoreSTATE& k) {
   const uint32_t a = k.pc;
@@ -144,13 +148,7 @@ inline uint32_t FetchWORD(CoreSTATE& k) {
   }
   if (a - 0xF800 < 0x7FF) {
     k.pc = WrapWORD(a + 2);
-    const uint32_t word = LoadPAIR(BufROM + (a - 0xF800));
-#ifdef ZAV_BUS_TRACE
-    BusRECORD(false, static_cast<uint16_t>(a), LowOF(word));
-    BusRECORD(false, static_cast<uint16_t>(a + 1), HighOF(word));
-#endif
-    k.last = HighOF(word);
-    return word;
+    return PlainWORD(k, BufROM + (a - 0xF800), a);
   }
   const uint8_t low = FetchBYTE(k);
   const uint8_t high = FetchBYTE(k);

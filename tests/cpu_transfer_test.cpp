@@ -140,14 +140,14 @@ TEST_F(TransferTest, InxDcxWrapWithoutFlagsAndXchgTwiceRestores) {
 namespace {
 
 // LastByte holds the last byte the bus moved, as if every access went
-// through GetBYTE and PutBYTE.
+// through GetBYTE and PutBYTE. Words in plain RAM are moved in one access;
+// LastByte still ends with the byte the second access would have moved.
 TEST_F(TransferTest, BusRegistersAfterAnInstruction) {
   struct Case {
     const char* name;
     std::initializer_list<uint8_t> code;
     uint8_t last_byte;
   };
-  Poke(0x3000, {0x5C});
   const Case cases[] = {
       {"MOV A,B: the opcode", {0x78}, 0x78},
       {"LDA: the byte read", {0x3A, 0x00, 0x30}, 0x5C},
@@ -155,29 +155,6 @@ TEST_F(TransferTest, BusRegistersAfterAnInstruction) {
       {"JMP: the target's high byte", {0xC3, 0x34, 0x12}, 0x12},
       {"CZ not taken: the opcode", {0xCC, 0x34, 0x12}, 0xCC},
       {"OUT: A written", {0xD3, 0x12}, 0x99},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetREGS({0x99, 0x02, 0x22, 0x33, 0, 0, 0, 0, 0xE000, 0x0100});
-    Poke(0x0100, c.code);
-    RunSTEPS(1);
-    EXPECT_EQ(LastByte, c.last_byte);
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// Words in plain RAM are moved in one access; LastByte still ends with the
-// byte the second access would have moved, the high one.
-TEST_F(TransferTest, BusRegisterAfterAWordInstruction) {
-  struct Case {
-    const char* name;
-    std::initializer_list<uint8_t> code;
-    uint8_t last_byte;
-  };
-  const Case cases[] = {
       {"LHLD: the high byte read", {0x2A, 0x00, 0x30}, 0xC5},
       {"SHLD: H written", {0x22, 0x00, 0x30}, 0x66},
       {"POP D: the high byte popped", {0xD1}, 0xA9},
