@@ -21,6 +21,11 @@
 // the count reaches SliceEND. Around Act the count of instructions is in
 // PollCOUNT, where Act may change it. Carried starts the count from
 // PollCOUNT instead of 0, where the run goes on from a restored state.
+// OneHead sends every handler back to one shared loop head instead of a
+// copy of its own: slower, but each copy's indirect jump has an edge to
+// every handler, and a loop of 256 of them takes the compiler about five
+// times as long; the debugger's loops, which need not be the fastest, are
+// built so.
 #pragma once
 
 #include "cpu/arith.h"
@@ -36,6 +41,17 @@
 template <bool (*Act)(uint64_t count)>
 [[gnu::cold, gnu::noinline]] bool ActCOLD(uint64_t count) { return Act(count); }
 
+// WebAssembly has no indirect jump: each goto* becomes a switch over all
+// 256 handlers of its own, which more than doubled the time the page takes
+// to build, so there every loop has one head; so too in builds
+// instrumented for edge coverage, ZAV_SHARED_HEAD, where splitting those
+// edges took minutes.
+#if defined(__wasm__) || defined(ZAV_SHARED_HEAD)
+inline constexpr bool ONE_HEAD_BUILD = true;
+#else
+inline constexpr bool ONE_HEAD_BUILD = false;
+#endif
+
 // Labels as values are a GNU extension, which both compilers that build
 // this have; ISO C++ has no threaded dispatch.
 #pragma GCC diagnostic push
@@ -45,7 +61,7 @@ template <bool (*Act)(uint64_t count)>
 // store included, so nothing in the loop calls out but the device, screen
 // and speaker code and the hook.
 template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count), CpuMODEL Model,
-          class State = CoreSTATE, bool Timed = false, bool Carried = false>
+          class State = CoreSTATE, bool Timed = false, bool Carried = false, bool OneHead = false>
 [[gnu::flatten]] void RunCORE() {
   static const void* const OpTABLE[256] = {
       &&op_00, &&op_01, &&op_02, &&op_03, &&op_04, &&op_05, &&op_06, &&op_07,
@@ -99,16 +115,17 @@ template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count),
     goto* OpTABLE[op];                                                        \
   } while (0)
 
-// WebAssembly has no indirect jump: each goto* becomes a switch over all
-// 256 handlers of its own, which more than doubled the time the page takes
-// to build, so there every handler goes back to one shared head; so too in
-// builds instrumented for edge coverage, ZAV_SHARED_HEAD.
-#if defined(__wasm__) || defined(ZAV_SHARED_HEAD)
-#define NEXT goto next
+#define NEXT                              \
+  do {                                    \
+    if constexpr (OneHead || ONE_HEAD_BUILD) \
+      goto next;                          \
+    else                                  \
+      HEAD;                               \
+  } while (0)
+
+// Unused where every handler has its own head.
 next:
-#else
-#define NEXT HEAD
-#endif
+  __attribute__((unused));
   HEAD;
 hook:
   SaveSTATE(k);
@@ -387,11 +404,11 @@ hook:
 
 // The loop of the model in ModelCPU, as it stands when the run starts.
 template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count), class State = CoreSTATE,
-          bool Timed = false, bool Carried = false>
+          bool Timed = false, bool Carried = false, bool OneHead = false>
 void RunChosenCORE() {
   if (ModelCPU == CpuMODEL::ZAVIK) {
-    RunCORE<Due, Act, CpuMODEL::ZAVIK, State, Timed, Carried>();
+    RunCORE<Due, Act, CpuMODEL::ZAVIK, State, Timed, Carried, OneHead>();
   } else {
-    RunCORE<Due, Act, CpuMODEL::I8080, State, Timed, Carried>();
+    RunCORE<Due, Act, CpuMODEL::I8080, State, Timed, Carried, OneHead>();
   }
 }

@@ -98,12 +98,14 @@ void MarkTARGET(bool on) {
   mark = static_cast<uint8_t>(on ? mark | BREAK_TARGET : mark & ~BREAK_TARGET);
 }
 
+// One loop head each (the last argument): four loops of two models, kept
+// time or not, with a head per handler took minutes to compile.
 template <bool Timed>
 void RunLOOPS() {
-  if (TracedRUN) RunChosenCORE<TraceDUE, DebugACT, WatchedSTATE, Timed>();
-  else if (WatchARMED()) RunChosenCORE<WatchDUE, DebugACT, WatchedSTATE, Timed>();
-  else if (BreakARMED() || Request->target || Request->steps) RunChosenCORE<BreakDUE, DebugACT, CoreSTATE, Timed>();
-  else RunChosenCORE<PlainDUE, DebugACT, CoreSTATE, Timed>();
+  if (TracedRUN) RunChosenCORE<TraceDUE, DebugACT, WatchedSTATE, Timed, false, true>();
+  else if (WatchARMED()) RunChosenCORE<WatchDUE, DebugACT, WatchedSTATE, Timed, false, true>();
+  else if (BreakARMED() || Request->target || Request->steps) RunChosenCORE<BreakDUE, DebugACT, CoreSTATE, Timed, false, true>();
+  else RunChosenCORE<PlainDUE, DebugACT, CoreSTATE, Timed, false, true>();
 }
 
 // With a clock kept, the debugger's runs keep it too.
