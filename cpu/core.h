@@ -125,10 +125,9 @@ inline void StorePAIR(uint8_t* at, uint32_t value) {
   at[0] = LowOF(value), at[1] = HighOF(value);
 }
 
-// The word at address a, both of whose bytes are plain memory at `at`,
-// leaving the bus as two reads would.
-inline uint32_t PlainWORD(CoreSTATE& k, const uint8_t* at, [[maybe_unused]] uint32_t a) {
-  const uint32_t word = LoadPAIR(at);
+// Both bytes below F000h.
+inline uint32_t PageWORD(CoreSTATE& k, uint32_t a) {
+  const uint32_t word = LoadPAIR(k.page + a);
 #ifdef ZAV_BUS_TRACE
   BusRECORD(false, static_cast<uint16_t>(a), LowOF(word));
   BusRECORD(false, static_cast<uint16_t>(a + 1), HighOF(word));
@@ -136,9 +135,6 @@ inline uint32_t PlainWORD(CoreSTATE& k, const uint8_t* at, [[maybe_unused]] uint
   k.last = HighOF(word);
   return word;
 }
-
-// Both bytes below F000h.
-inline uint32_t PageWORD(CoreSTATE& k, uint32_t a) { return PlainWORD(k, k.page + a, a); }
 
 inline uint32_t FetchWORD(CoreSTATE& k) {
   const uint32_t a = k.pc;
@@ -148,7 +144,13 @@ inline uint32_t FetchWORD(CoreSTATE& k) {
   }
   if (a - 0xF800 < 0x7FF) {
     k.pc = WrapWORD(a + 2);
-    return PlainWORD(k, BufROM + (a - 0xF800), a);
+    const uint32_t word = LoadPAIR(BufROM + (a - 0xF800));
+#ifdef ZAV_BUS_TRACE
+    BusRECORD(false, static_cast<uint16_t>(a), LowOF(word));
+    BusRECORD(false, static_cast<uint16_t>(a + 1), HighOF(word));
+#endif
+    k.last = HighOF(word);
+    return word;
   }
   const uint8_t low = FetchBYTE(k);
   const uint8_t high = FetchBYTE(k);
