@@ -7,7 +7,7 @@
 
 #include "cpu/cpu.h"
 #include "memory/memory.h"
-#include "platform/headless/headless.h"
+#include "frontend/headless/headless.h"
 #include "platform/platform.h"
 #include "video/video.h"
 

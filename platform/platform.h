@@ -1,7 +1,7 @@
 // What the machine needs of its host: a PC-style keyboard, a text console,
 // a 320x200 indexed frame, a speaker, time, and the streams. The core uses
-// only these operations; a back end (SDL window or headless script) feeds
-// the models below with host events and shows them.
+// only these operations; a front end (window, headless script or page, in
+// frontend/) feeds the models below with host events and shows them.
 #pragma once
 
 #include <cstdint>

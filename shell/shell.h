@@ -9,10 +9,12 @@
 // before the display opens: it reads and checks what the host starts from
 // (a saved state, a program file), and false, with its message given, ends
 // the program with status 1. go runs after the banner and puts that into
-// the machine.
+// the machine. execute runs the machine until the console is asked for or
+// the host quits: CPU_execute, or a host's own driver of it (the debugger).
 struct StartSTEPS {
   bool (*check)() = nullptr;
   void (*go)() = nullptr;
+  void (*execute)() = nullptr;
 };
 
 int ZavikMAIN(int argc, char** argv, const StartSTEPS& start = {});  // the process exit status

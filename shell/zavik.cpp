@@ -5,7 +5,6 @@
 
 #include "console/console.h"
 #include "cpu/cpu.h"
-#include "debug/debugger.h"
 #include "platform/files.h"
 #include "platform/scancodes.h"
 #include "platform/platform.h"
@@ -121,9 +120,9 @@ int ZavikMAIN(int argc, char** argv, const StartSTEPS& start) {
   delay(BANNER_MS);
   if (start.go) start.go();
 
+  void (*const execute)() = start.execute ? start.execute : CPU_execute;
   for (;;) {
-    if (DebugACTIVE()) DebugEXECUTE();
-    else CPU_execute();
+    execute();
     if (HostQUIT()) break;  // the window was closed: end as Esc would
     SetVideoMode(MODE_TEXT);
     while (KbdSCAN() == SCAN_F10 && !HostQUIT()) delay(F10_RECHECK_MS);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/headless/headless.h"
+#include "frontend/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/scancodes.h"
 #include "platform/textscreen.h"

@@ -59,10 +59,10 @@ inline std::ostream& operator<<(std::ostream& out, const CpuREGS& r) {
 // Test names show the model by name.
 inline void PrintTo(CpuMODEL model, std::ostream* out) { *out << ModelNAME(model); }
 
-class CpuTest : public MachineTest {
+class CpuTest : public BareMachineTest {
  protected:
   void SetUp() override {
-    MachineTest::SetUp();
+    BareMachineTest::SetUp();
     std::memset(BufROM, 0x00, ROM_SIZE);
     std::memset(BufDISK, 0x00, DISK_SIZE);
     CPU_reset();
@@ -71,6 +71,6 @@ class CpuTest : public MachineTest {
   // A test may choose the chip's flag rules; the next one starts on the machine's.
   void TearDown() override {
     ModelCPU = CpuMODEL::ZAVIK;
-    MachineTest::TearDown();
+    BareMachineTest::TearDown();
   }
 };

@@ -45,11 +45,11 @@ TEST_F(PortsTest, SystemAndEmptyPorts) {
 TEST_F(PortsTest, EveryEiAndDiReachesTheSpeaker) {
   Poke(0x0100, {0xFB, 0xFB, 0xF3, 0xFB});  // EI, EI, DI, EI
   RunSTEPS(1);
-  EXPECT_EQ(ToneHZ(), 20u);
+  EXPECT_EQ(SpeakerHZ(), 20u);
   RunSTEPS(2);
-  EXPECT_EQ(ToneHZ(), 0u);
+  EXPECT_EQ(SpeakerHZ(), 0u);
   RunSTEPS(1);
-  EXPECT_EQ(ToneHZ(), 20u);
+  EXPECT_EQ(SpeakerHZ(), 20u);
 }
 
 TEST_F(PortsTest, ToneKeepsSoundingWhenTheMachineStopsForTheConsole) {
@@ -57,7 +57,7 @@ TEST_F(PortsTest, ToneKeepsSoundingWhenTheMachineStopsForTheConsole) {
   KeyDOWN(SCAN_F10);
   CPU_execute();
   EXPECT_EQ(reg_PC, 0x0101);
-  EXPECT_EQ(ToneHZ(), 20u);
+  EXPECT_EQ(SpeakerHZ(), 20u);
 }
 
 TEST_F(PortsTest, OpcodesWithoutEffectTakeOneByteEach) {

@@ -17,7 +17,7 @@ cmake -S "$source_dir" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$work/co
   fail "configure: $(cat "$work/configure.log")"
 ninja -C "$work" -t commands emulator >"$work/commands.txt" 2>&1 ||
   fail "no emulator target: $(tail -n 3 "$work/commands.txt")"
-for wanted in zavemu.dir/shell/main.cpp.o monitor2.rom rom_disk.rom KEYTEST.ZAV; do
+for wanted in zavemu.dir/frontend/main.cpp.o monitor2.rom rom_disk.rom KEYTEST.ZAV; do
   grep -q "$wanted" "$work/commands.txt" || fail "the emulator target does not make $wanted"
 done
 for unwanted in zavtests zavtests_trace zavbench zavcpm; do

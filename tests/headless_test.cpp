@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/headless/headless.h"
-#include "platform/keynames.h"
+#include "frontend/headless/headless.h"
+#include "frontend/keynames.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "tests/support.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/headless/headless.h"
+#include "frontend/headless/headless.h"
 #include "platform/kepttime.h"
 #include "platform/platform.h"
 

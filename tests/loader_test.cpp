@@ -12,7 +12,7 @@
 #include "console/keys.h"
 #include "cpu/cpu.h"
 #include "platform/backend.h"
-#include "platform/headless/headless.h"
+#include "frontend/headless/headless.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/textscreen.h"

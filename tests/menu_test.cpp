@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "cpu/cpu.h"
-#include "platform/headless/headless.h"
+#include "frontend/headless/headless.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/textscreen.h"

@@ -2,7 +2,7 @@
 // bits, the queue and getch's split of extended keys.
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless.h"
+#include "frontend/headless/headless.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
 

@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "platform/backend.h"
-#include "platform/headless/headless.h"
+#include "frontend/headless/headless.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/textscreen.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "cpu/cpu.h"
-#include "platform/headless/headless.h"
+#include "frontend/headless/headless.h"
 #include "platform/kepttime.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"

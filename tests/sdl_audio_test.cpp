@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/sdl/audio.h"
+#include "frontend/sdl/audio.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "platform/pckeyboard.h"
-#include "platform/sdl/keymap.h"
+#include "frontend/sdl/keymap.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include "memory/memory.h"
 #include "platform/backend.h"
 #include "platform/kepttime.h"
-#include "platform/headless/headless.h"
+#include "frontend/headless/headless.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
-#include "platform/keytape.h"
-#include "platform/sdl/sdl.h"
+#include "frontend/keytape.h"
+#include "frontend/sdl/sdl.h"
 #include "support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "cpu/cpu.h"
 #include "firmware_screen.h"
 #include "memory/memory.h"
-#include "platform/headless/headless.h"
+#include "frontend/headless/headless.h"
 #include "shell/shell.h"
 #include "state/state.h"
 

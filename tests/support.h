@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "memory/memory.h"
-#include "platform/headless/headless.h"
+#include "frontend/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/textscreen.h"
 
@@ -145,18 +145,26 @@ inline std::vector<std::string> SplitLINES(const std::string& text) {
   return lines;
 }
 
-// A machine with its buffers allocated and cleared and the scripted back end
-// started; a key wait that the test does not provide fails it.
-class MachineTest : public TempDirTest {
+// A machine with its buffers allocated and cleared, and no host behind it.
+class BareMachineTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
     ASSERT_EQ(AllocMEMORY(), 0);
-    HeadlessSTART(ScriptEND::FAIL);
   }
   void TearDown() override {
     FreeMEMORY();
     TempDirTest::TearDown();
+  }
+};
+
+// The same with the scripted back end started; a key wait that the test
+// does not provide fails it.
+class MachineTest : public BareMachineTest {
+ protected:
+  void SetUp() override {
+    BareMachineTest::SetUp();
+    HeadlessSTART(ScriptEND::FAIL);
   }
 };
 

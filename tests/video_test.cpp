@@ -9,8 +9,8 @@
 
 #include "memory/memory.h"
 #include "platform/platform.h"
-#include "platform/render.h"
-#include "platform/snapshot.h"
+#include "frontend/render.h"
+#include "frontend/screenshot.h"
 #include "video/video.h"
 #include "tests/support.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/host.h"
+#include "frontend/host.h"
 #include "shell/shell.h"
 #include "tests/fuzz/fuzz.h"
 

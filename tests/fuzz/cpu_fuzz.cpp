@@ -14,7 +14,7 @@
 
 #include "cpu/cpu.h"
 #include "memory/memory.h"
-#include "platform/headless/headless.h"
+#include "frontend/headless/headless.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "tests/fuzz/fuzz.h"

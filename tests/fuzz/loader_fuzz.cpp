@@ -15,7 +15,7 @@
 #include "console/programfile.h"
 #include "cpu/cpu.h"
 #include "memory/memory.h"
-#include "platform/headless/headless.h"
+#include "frontend/headless/headless.h"
 #include "platform/platform.h"
 #include "tests/fuzz/fuzz.h"
 

@@ -2,7 +2,7 @@
 // mark in front changes nothing, and neither do blanks at the ends of lines.
 #include <string>
 
-#include "platform/headless/headless.h"
+#include "frontend/headless/headless.h"
 #include "tests/fuzz/fuzz.h"
 
 namespace {

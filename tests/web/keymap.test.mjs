@@ -9,7 +9,7 @@ import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const { Set1SCAN, IsHostKEY, KEY_CODES } = createRequire(import.meta.url)(path.join(root, 'platform/web/keymap.js'));
+const { Set1SCAN, IsHostKEY, KEY_CODES } = createRequire(import.meta.url)(path.join(root, 'frontend/web/keymap.js'));
 const source = (file) => fs.readFileSync(path.join(root, file), 'utf8');
 
 // SCAN_ names of the shared header, with their values.
@@ -27,7 +27,7 @@ function SdlROWS() {
     const word = part.trim();
     return sum | (word in names ? names[word] : Number(word));
   }, 0);
-  return [...source('platform/sdl/keymap.cpp').matchAll(/\{SDL_SCANCODE_(\w+), ([^}]+)\}/g)]
+  return [...source('frontend/sdl/keymap.cpp').matchAll(/\{SDL_SCANCODE_(\w+), ([^}]+)\}/g)]
     .map(([, key, code]) => [key, value(code)]);
 }
 

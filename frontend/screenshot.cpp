@@ -1,11 +1,11 @@
-#include "platform/snapshot.h"
+#include "frontend/screenshot.h"
 
 #include <png.h>
 
 #include <cstdio>
 #include <vector>
 
-#include "platform/render.h"
+#include "frontend/render.h"
 
 bool WriteDisplayPNG(const std::string& path) {
   RgbIMAGE image;

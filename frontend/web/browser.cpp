@@ -14,10 +14,10 @@
 #include "platform/backend.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
-#include "platform/render.h"
+#include "frontend/render.h"
 #include "platform/textscreen.h"
-#include "platform/web/imports.h"
-#include "platform/web/web.h"
+#include "frontend/web/imports.h"
+#include "frontend/web/web.h"
 
 namespace {
 

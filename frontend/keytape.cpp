@@ -1,11 +1,11 @@
-#include "platform/keytape.h"
+#include "frontend/keytape.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/keynames.h"
+#include "frontend/keynames.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
 

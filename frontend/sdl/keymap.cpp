@@ -1,4 +1,4 @@
-#include "platform/sdl/keymap.h"
+#include "frontend/sdl/keymap.h"
 
 #include "platform/pckeyboard.h"
 

@@ -1,4 +1,4 @@
-// The machine's imports (platform/web/imports.h), each handed to the page
+// The machine's imports (frontend/web/imports.h), each handed to the page
 // object that page.js sets up before the machine starts.
 mergeInto(LibraryManager.library, {
   PageKeyPEEK: function() { return ZavPAGE.keyPeek(); },

@@ -8,7 +8,7 @@
 
 #include "cpu/cpu.h"
 #include "debug/debugger.h"
-#include "platform/sdl/sdl.h"
+#include "frontend/sdl/sdl.h"
 
 struct HostOPTIONS {
   bool headless = false;

@@ -11,8 +11,8 @@
 #include <emscripten.h>
 
 #include "cpu/cpu.h"
-#include "platform/web/imports.h"
-#include "platform/web/web.h"
+#include "frontend/web/imports.h"
+#include "frontend/web/web.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include "cpu/cpu.h"
 #include "debug/debugger.h"
 #include "platform/backend.h"
-#include "platform/headless/headless.h"
-#include "platform/keytape.h"
+#include "frontend/headless/headless.h"
+#include "frontend/keytape.h"
 #include "platform/kepttime.h"
 #include "platform/platform.h"
 #include "platform/recorder.h"
-#include "platform/sdl/sdl.h"
-#include "shell/host.h"
+#include "frontend/sdl/sdl.h"
+#include "frontend/host.h"
 #include "shell/shell.h"
 #include "state/state.h"
 
@@ -223,7 +223,8 @@ void GoSTART() {
 int StartMACHINE(const HostOPTIONS& host, std::vector<char*>& machine_args) {
   Start.state = host.state;
   Start.run = host.run;
-  return ZavikMAIN(static_cast<int>(machine_args.size()) - 1, machine_args.data(), {CheckSTART, GoSTART});
+  return ZavikMAIN(static_cast<int>(machine_args.size()) - 1, machine_args.data(),
+                   {CheckSTART, GoSTART, DebugACTIVE() ? DebugEXECUTE : nullptr});
 }
 
 // What a replay of the window's session must be told on its command line:

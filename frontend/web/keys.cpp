@@ -2,8 +2,8 @@
 // gives set-1 make codes; a code with bit 7 set is a key that sends only a
 // break code when pressed (Pause) and nothing when released, as on a PC.
 #include "platform/pckeyboard.h"
-#include "platform/web/imports.h"
-#include "platform/web/web.h"
+#include "frontend/web/imports.h"
+#include "frontend/web/web.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/keynames.h"
+#include "frontend/keynames.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "platform/web/imports.h"
-#include "platform/web/web.h"
+#include "frontend/web/imports.h"
+#include "frontend/web/web.h"
 #include "shell/shell.h"
 
 int main() {

@@ -5,7 +5,7 @@
 // emulated time, after sleeping until the host clock has caught up. The
 // window opens at the first display switch: the help page and start-up
 // failures go to the terminal without one.
-#include "platform/sdl/sdl.h"
+#include "frontend/sdl/sdl.h"
 
 #include <SDL.h>
 
@@ -21,14 +21,14 @@
 
 #include "platform/backend.h"
 #include "platform/files.h"
-#include "platform/keytape.h"
+#include "frontend/keytape.h"
 #include "platform/kepttime.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
-#include "platform/render.h"
-#include "platform/sdl/audio.h"
-#include "platform/sdl/keymap.h"
-#include "platform/snapshot.h"
+#include "frontend/render.h"
+#include "frontend/sdl/audio.h"
+#include "frontend/sdl/keymap.h"
+#include "frontend/screenshot.h"
 #include "shell/shell.h"
 #include "state/state.h"
 

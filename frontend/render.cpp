@@ -1,4 +1,4 @@
-#include "platform/render.h"
+#include "frontend/render.h"
 
 #include "platform/font.h"
 #include "platform/platform.h"

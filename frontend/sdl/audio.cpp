@@ -2,7 +2,7 @@
 // atomics, the kept-time tone changes under the device's lock once a slice.
 // The audio callback alone makes the samples, so a tone change never waits
 // for it.
-#include "platform/sdl/audio.h"
+#include "frontend/sdl/audio.h"
 
 #include <SDL.h>
 #include <fcntl.h>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/snapshot.h"
+#include "frontend/screenshot.h"
 
 enum class ScriptEND {
   QUIT,    // the script's end closes the machine, as closing the window would

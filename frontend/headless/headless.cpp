@@ -2,7 +2,7 @@
 // millisecond (in kept time, each emulated millisecond does), a delay()
 // jumps the clock, and a key wait jumps straight to the next scripted
 // event, so runs take no wall time and repeat exactly.
-#include "platform/headless/headless.h"
+#include "frontend/headless/headless.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,10 +13,10 @@
 
 #include "platform/backend.h"
 #include "platform/files.h"
-#include "platform/keynames.h"
+#include "frontend/keynames.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
-#include "platform/snapshot.h"
+#include "frontend/screenshot.h"
 #include "platform/textscreen.h"
 #include "shell/shell.h"
 #include "state/state.h"
