@@ -41,7 +41,7 @@ unsigned CPU_run() { return RunKeptCORE<MachinePOLICY>(); }
 // Keystrokes typed while the machine runs never reach the console.
 bool CPU_poll() {
   KbdDISCARD();
-  if (KeptHZ == 0) HostPOLL();
+  HostPOLL();
   return KbdSCAN() == SCAN_F10 || HostQUIT();
 }
 

@@ -13,7 +13,7 @@
 #include "debug/terminal.h"
 #include "debug/trace.h"
 #include "memory/memory.h"
-#include "platform/backend.h"
+#include "platform/hostlink.h"
 #include "platform/platform.h"
 
 namespace {

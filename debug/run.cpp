@@ -7,7 +7,7 @@
 #include "cpu/dispatch.h"
 #include "debug/show.h"
 #include "debug/trace.h"
-#include "platform/backend.h"
+#include "platform/hostlink.h"
 
 PointDEF* StopPOINT;
 StopWHY PendingSTOP = StopWHY::NONE;
