@@ -8,16 +8,7 @@
 
 int PageAT(const PlaceADDR& place) { return place.page == ANY_PAGE ? LastPAGE : place.page; }
 
-uint8_t PeekBYTE(const PlaceADDR& place) {
-  const uint16_t kept_pc = reg_PC;
-  const uint8_t kept_byte = LastByte, kept_page = LastPAGE;
-  LastPAGE = static_cast<uint8_t>(PageAT(place));
-  reg_PC = place.addr;
-  GetBYTE();
-  const uint8_t v = LastByte;
-  reg_PC = kept_pc, LastByte = kept_byte, LastPAGE = kept_page;
-  return v;
-}
+uint8_t PeekBYTE(const PlaceADDR& place) { return BusPEEK(place.addr, static_cast<uint8_t>(PageAT(place))); }
 
 // A write to the RAM-page register selects the page from then on, as the
 // machine's own write would; any other write leaves the selection alone.

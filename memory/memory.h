@@ -53,6 +53,12 @@ extern uint8_t portF5_A, portF5_B, portF5_C, portF5_CFG;
 int AllocMEMORY();  // 0, or -1 when a buffer could not be had
 void FreeMEMORY();
 
+// The byte the processor would read at a with RAM page `page` seen at
+// 0000h-EFFFh, through the same decoder as GetBYTE, for the debugger, the
+// CP/M runner and the tests to look with: reg_PC, LastByte and LastPAGE are
+// left as they were, and reading changes no device of this machine.
+uint8_t BusPEEK(uint16_t a, uint8_t page);
+
 // The RAM page for each possible LastPAGE value; values above 3 see page 0.
 extern uint8_t* PageTABLE[256];
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cpu/cpu.h"
+#include "debug/run.h"
 #include "memory/memory.h"
 #include "frontend/headless/headless.h"
 #include "frontend/pace.h"
@@ -195,6 +196,42 @@ TEST_F(StateTest, SavedBetweenRunsGoesOnTheSameInEachSituation) {
     ScriptRESTORE(Path("at.state"));
     RunSAVING(RUN_ON, "in-poll.state");
     EXPECT_TRUE(ReadFILE("in-poll.state") == end) << "restored inside a poll";
+  }
+}
+
+// The debugger's runs count on from the machine's one poll counter: however
+// a run is cut into steps at its prompt, and wherever a state saved there is
+// restored, the machine polls where one uninterrupted run does.
+TEST_F(StateTest, TheDebuggersStopsAndRestoresKeepThePollsWhereTheyFall) {
+  const auto Run = [](uint64_t steps) {
+    RunREQUEST request;
+    request.steps = steps;
+    EXPECT_EQ(RunMACHINE(request), StopWHY::STEPS);
+    EXPECT_EQ(request.done, steps);
+  };
+  constexpr uint64_t REST = 250000;
+  for (const uint64_t first : {1ull, 16383ull, 16384ull, 100003ull}) {
+    SCOPED_TRACE(first);
+    Fresh();
+    ScriptWAIT(1000);
+    Run(first + REST);
+    Save("whole.state");
+
+    Fresh();
+    ScriptWAIT(1000);
+    Run(first);
+    Save("at.state");
+    Run(REST);
+    Save("split.state");
+    EXPECT_TRUE(ReadFILE("split.state") == ReadFILE("whole.state")) << "cut in two";
+
+    Fresh();
+    ScriptWAIT(1000);
+    Run(77777);  // somewhere else in the poll's rhythm
+    Restore("at.state");
+    Run(REST);
+    Save("again.state");
+    EXPECT_TRUE(ReadFILE("again.state") == ReadFILE("whole.state")) << "restored at the prompt";
   }
 }
 

@@ -84,13 +84,7 @@ class TempDirTest : public ::testing::Test {
 
 // Bytes read or written through the bus, as the console reads and writes
 // memory: they land wherever the address decodes, and reg_PC is kept.
-inline uint8_t Peek(uint16_t a) {
-  const uint16_t pc = reg_PC;
-  reg_PC = a;
-  GetBYTE();
-  reg_PC = pc;
-  return LastByte;
-}
+inline uint8_t Peek(uint16_t a) { return BusPEEK(a, LastPAGE); }
 
 inline void Poke(uint16_t a, std::initializer_list<uint8_t> bytes) {
   const uint16_t pc = reg_PC;
