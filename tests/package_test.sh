@@ -23,7 +23,7 @@ field() { sed -n "s/^ $1: //p" "$work/info.txt"; }
 [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] || fail "no maintainer or description: $(cat "$work/info.txt")"
 depends=$(field Depends)
 for library in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16 zlib1g; do
-  [[ ", $depends," == *", $library "* ]] || fail "the package does not depend on $library: $depends"
+  [[ ", $depends," == *", $library"[\ ,]* ]] || fail "the package does not depend on $library: $depends"
 done
 
 dpkg-deb -c "$deb" >"$work/contents.txt" || fail "dpkg-deb -c: status $?"

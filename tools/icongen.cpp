@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int TRANSPARENT = -1;
+constexpr int TRANSPARENT = -1, NOT_A_PIXEL = -2;
 
 using PixelMAP = std::vector<std::vector<int>>;  // rows of palette indices or TRANSPARENT
 
@@ -28,7 +28,7 @@ int PixelINDEX(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -2;
+  return NOT_A_PIXEL;
 }
 
 // The map, or an empty one after a message naming what is wrong with it.
@@ -46,7 +46,7 @@ PixelMAP ReadMAP(const char* path) {
     std::vector<int> row;
     for (char c : line) {
       const int index = PixelINDEX(c);
-      if (index == -2) {
+      if (index == NOT_A_PIXEL) {
         std::fprintf(stderr, "icongen: %s:%d: '%c' is neither a hex digit nor '.'\n", path, number, c);
         return {};
       }
