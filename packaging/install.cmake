@@ -42,6 +42,7 @@ add_custom_command(
   COMMENT "Writing the manual page from zavemu --help")
 install(FILES ${ZAV_MANPAGE} DESTINATION share/man/man1)
 
+# Made by the default build, so that cmake --install finds them.
 add_custom_target(desktop ALL DEPENDS ${ZAV_ICONS} ${ZAV_MANPAGE})
 
 # The Debian package holds what cmake --install puts under /usr; its
