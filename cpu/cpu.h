@@ -25,6 +25,7 @@ extern CpuMODEL ModelCPU;  // read when a run of the loop starts
 // "zavik" and "8080"; false for any other name.
 bool ModelNAMED(const char* name, CpuMODEL& model);
 const char* ModelNAME(CpuMODEL model);
+void ModelRESET();  // the machine's own
 inline constexpr const char* MODEL_CHOICES = "zavik or 8080";  // for messages
 
 // The loop's own counts, kept across its hand-overs to the host. PollCOUNT
@@ -39,6 +40,7 @@ extern uint64_t CpuCYCLES;
 extern uint64_t SliceEND;
 
 void CPU_reset();    // paging and video registers 0, reg_PC = F800h; nothing else
+void RegsRESET();    // A-L and SP 0, the flag byte 02h, as a program starts with them
 void CPU_execute();  // run from reg_PC until the poll sees F10 held down, at KeptHZ when that is set
 // The keyboard poll: queued keystrokes dropped, host events taken (in kept
 // time they come at each slice instead); true when F10 is held down or the
@@ -56,3 +58,5 @@ void CPU_newslice();
 // start-up).
 unsigned PollDISTANCE();
 void SetPollDISTANCE(unsigned instructions);
+
+void LoopRESET();  // the counts 0, no poll phase set: the next run counts from its start

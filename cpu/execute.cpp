@@ -107,3 +107,8 @@ void SetPollDISTANCE(unsigned instructions) {
   PollCOUNT = (POLL_PERIOD + POLL_MASK - instructions) & POLL_MASK;
   PollMADE = instructions == POLL_PERIOD;
 }
+
+void LoopRESET() {
+  PollCOUNT = CpuCYCLES = SliceEND = 0;
+  InHOOK = CountSET = PollMADE = false;
+}

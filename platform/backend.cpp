@@ -17,7 +17,8 @@ void NoEDGE(unsigned, uint64_t) {}
 uint64_t NoCLOCK() { return 0; }
 
 // Until a back end is chosen there is no host to wait for: a key wait ends the machine.
-HostBACKEND Current = {Nothing, NoWAIT, Nothing, NoTONE, Nothing, NoTONE, NoMODE, NoSLICE, NoEDGE, NoCLOCK};
+constexpr HostBACKEND NO_HOST = {Nothing, NoWAIT, Nothing, NoTONE, Nothing, NoTONE, NoMODE, NoSLICE, NoEDGE, NoCLOCK};
+HostBACKEND Current = NO_HOST;
 bool QuitREQUESTED = false;
 volatile std::sig_atomic_t StopREQUESTED = 0;
 bool StopAccepted = false;
@@ -32,6 +33,14 @@ void UseBACKEND(const HostBACKEND& backend) {
   Current = backend;
   QuitREQUESTED = false;
   SpeakerTONE = 0;  // a new host starts silent
+}
+
+void BackendRESET() {
+  Current = NO_HOST;
+  QuitREQUESTED = false;
+  StopREQUESTED = 0;
+  StopAccepted = false;
+  SpeakerTONE = 0;
 }
 
 const HostBACKEND& Backend() { return Current; }

@@ -22,6 +22,7 @@ struct HostBACKEND {
 
 void UseBACKEND(const HostBACKEND& backend);
 const HostBACKEND& Backend();
+void BackendRESET();            // no back end, no request, silent: as the program starts
 void RequestQUIT();             // the user closed the window or the script ended
 // A stop into the debugger: Ctrl+F12 in the window, Ctrl+C on the terminal.
 // Safe to call from a signal handler. Only a machine started with the

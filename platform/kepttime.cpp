@@ -87,6 +87,12 @@ void KeptSTART(uint32_t hz) {
   Text = hz ? ModeTEXT() : "";
 }
 
+void KeptRESET() {
+  KeptSTART(0);
+  AnchorNS = MarkNS = LastNS = 0;
+  AnchorCYCLE = MarkCYCLE = 0;
+}
+
 bool KeptWARP() { return Warp; }
 unsigned KeptTONE() { return SoundingHZ; }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 void KeptSTART(uint32_t hz);  // time is kept at hz from now on (0: never); not in warp
+void KeptRESET();             // no clock kept, nothing measured: as the program starts
 
 bool KeptWARP();  // flat out, though a clock was chosen
 unsigned KeptTONE();  // the tone sounding in emulated time, 0 when silent

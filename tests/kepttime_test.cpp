@@ -10,6 +10,7 @@
 #include "frontend/headless/headless.h"
 #include "platform/kepttime.h"
 #include "platform/platform.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -17,9 +18,10 @@ constexpr int64_t MS = 1000000;  // host nanoseconds
 constexpr uint64_t SLICE = 2000;  // states in a millisecond at 2 MHz
 constexpr int64_t T0 = 5000 * MS;
 
-class KeptTimeTest : public ::testing::Test {
+class KeptTimeTest : public PowerOnTest {
  protected:
   void SetUp() override {
+    PowerOnTest::SetUp();
     HeadlessSTART(ScriptEND::QUIT);
     KeptSTART(2000000);
   }

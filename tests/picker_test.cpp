@@ -30,10 +30,10 @@ uint16_t Letter(char c) {
   return uint16_t(scan << 8 | uint8_t(c));
 }
 
-class PickerTest : public TempDirTest {
+class PickerTest : public PowerOnTest {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
+    PowerOnTest::SetUp();
     HeadlessSTART(ScriptEND::FAIL);
     SetDisplayMODE(MODE_TEXT);
     fs::current_path(dir);

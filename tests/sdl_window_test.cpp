@@ -26,16 +26,15 @@
 
 namespace {
 
-class SdlWindowTest : public TempDirTest {
+class SdlWindowTest : public PowerOnTest {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
+    PowerOnTest::SetUp();
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::error_code gone;  // an earlier test in this process may have removed our directory
     home = std::filesystem::current_path(gone);
     std::filesystem::current_path(dir);
-    KeptSTART(0);
     SdlOPTIONS options;
     options.scale = 1;
     SdlSTART(options);

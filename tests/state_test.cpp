@@ -65,8 +65,6 @@ class StateTest : public MachineTest {
     MachineTest::SetUp();
     std::memset(BufROM, 0x76, ROM_SIZE);
     for (size_t i = 0; i < DISK_SIZE; ++i) BufDISK[i] = uint8_t(i * 7);
-    ModelCPU = CpuMODEL::ZAVIK;
-    KeptSTART(0);
     Fresh();
   }
 

@@ -16,6 +16,7 @@
 #include "frontend/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/textscreen.h"
+#include "shell/shell.h"
 
 inline std::string ReadPATH(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -145,11 +146,22 @@ inline std::vector<std::string> SplitLINES(const std::string& text) {
   return lines;
 }
 
-// A machine with its buffers allocated and cleared, and no host behind it.
-class BareMachineTest : public TempDirTest {
+// The machine at power-on with no host behind it, whatever the tests before
+// left: for tests that allocate the buffers themselves (start-up, image
+// loading) or use the platform layer alone.
+class PowerOnTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
+    MachineRESET();
+  }
+};
+
+// The same with its buffers allocated: RAM cleared, the images FFh.
+class BareMachineTest : public PowerOnTest {
+ protected:
+  void SetUp() override {
+    PowerOnTest::SetUp();
     ASSERT_EQ(AllocMEMORY(), 0);
   }
   void TearDown() override {

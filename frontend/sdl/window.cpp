@@ -485,6 +485,10 @@ void SdlSTART(const SdlOPTIONS& options) {
   TitleSTATUS.clear();
   TitleNOTICE.clear();
   SessionMS = FoldAT = SliceMS = 0;
+  // A window opened again in the same process draws and takes events afresh.
+  Stale = true;
+  LastPOLL = LastFRAME = LastCYCLE = NoticeUNTIL = 0;
+  FramesPerSECOND = MOST_FRAMES;
   KbdRESET();
   KeepStartDIR();
   UseBACKEND({Pump, Wait, ShowDISPLAY, AudioTONE, AudioBELL, Sleep, Mode, Slice, AudioEDGE, ClockMS});
