@@ -95,6 +95,7 @@ TEST_F(CyclesTest, AFixedProgramTakesTheHandSummedStates) {
 }
 
 TEST_F(CyclesTest, EiAndDiReachTheSpeakerAtTheStateTheyEnd) {
+  Edges.clear();
   HostBACKEND backend = Backend();
   backend.edge = NoteEDGE;
   UseBACKEND(backend);

@@ -101,6 +101,7 @@ TEST_F(KeptTimeTest, AStopIsLeftOutOfTheMeasuredSpeed) {
 }
 
 TEST_F(KeptTimeTest, WarpHandsASoundingToneBetweenTheTwoSounds) {
+  Calls.clear();
   HostBACKEND backend = Backend();
   backend.tone = NoteTONE;
   backend.edge = NoteEDGE;

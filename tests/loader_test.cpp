@@ -107,6 +107,7 @@ TEST_F(LoaderTest, RefusedFilesLeaveMemoryAloneWithTheirMessage) {
       PlaceFILE("x.zav", c.bytes);
       if (c.vanish) {
         Vanishing = fs::current_path() / "x.zav";
+        VanishHOW = RemoveFILE;
         VanishWAITS = 0;
         HostBACKEND backend = Backend();
         backend.wait = VanishAndPICK;

@@ -445,6 +445,8 @@ TEST_F(PickerTest, TheSelectionIsAlwaysDrawn) {
   for (const char* file : {"zz1.zav", "zz2.zav", "zz3.zav", "zz4.zav", "zz5.zav"}) WriteFILE(file, "x");
   const std::vector<std::string> order = ListORDER(dir);
   ASSERT_EQ(order.size(), 156u);
+  NextFED = 0;
+  SeenHIGHLIGHTS.clear();
   FedKEYS = {KEY_END,  KEY_UP,    KEY_HOME,  KEY_UP,    KEY_DOWN,  Letter('z'), KEY_LEFT, KEY_LEFT,
              KEY_RIGHT, Letter('f'), KEY_RIGHT, KEY_RIGHT, KEY_LEFT, KEY_HOME,    KEY_ESC};
   // The selection before each of those keys.

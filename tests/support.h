@@ -5,9 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,10 +72,25 @@ class TempDirTest : public ::testing::Test {
     std::filesystem::create_directories(dir);
     start_dir = std::filesystem::current_path();
   }
-  // Tests may step into their directory; the next test starts where this one did.
+  // Tests may step into their directory and change the environment; the
+  // next test starts where this one did, with the environment it had.
   void TearDown() override {
     std::filesystem::current_path(start_dir);
     std::filesystem::remove_all(dir);
+    for (const auto& [name, value] : kept_env) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+  }
+
+  // Sets an environment variable for this test alone; nullptr removes it.
+  void SetENV(const std::string& name, const char* value) {
+    if (!kept_env.count(name)) {
+      const char* was = std::getenv(name.c_str());
+      kept_env[name] = was ? std::optional<std::string>(was) : std::nullopt;
+    }
+    if (value) setenv(name.c_str(), value, 1);
+    else unsetenv(name.c_str());
   }
 
   void WriteFILE(const std::string& name, const std::string& bytes) const {
@@ -81,6 +99,7 @@ class TempDirTest : public ::testing::Test {
   std::string ReadFILE(const std::string& name) const { return ReadPATH(dir / name); }
   std::filesystem::path dir;
   std::filesystem::path start_dir;
+  std::map<std::string, std::optional<std::string>> kept_env;  // as they were before SetENV
 };
 
 // Bytes read or written through the bus, as the console reads and writes
