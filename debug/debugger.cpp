@@ -89,7 +89,18 @@ void SayFIRST() {
 
 }  // namespace
 
+void DebugRESET() {
+  Active = Prompt = Echo = Resume = Started = false;
+  Request = {};
+  PointsRESET();
+  TraceRESET();
+  TerminalRESET();
+  SayAT(false);
+  CursorsAT(0);
+}
+
 bool DebugSTART(const DebugOPTIONS& options, std::string& error) {
+  DebugRESET();
   Active = options.prompt || !options.trace.empty();
   Prompt = options.prompt;
   SayAT(Prompt);

@@ -21,3 +21,6 @@ bool DebugSTART(const DebugOPTIONS& options, std::string& error);
 bool DebugACTIVE();   // the run loop goes through DebugEXECUTE instead of CPU_execute
 void DebugEXECUTE();  // returns, as CPU_execute does, for the console (F10) or at the end
 void DebugEND();      // ends a trace still open
+// The debugger as the program starts: no session, no points, no trace, the
+// cursors of u and d at 0000h. DebugSTART begins with it.
+void DebugRESET();

@@ -73,6 +73,17 @@ void DeleteALL() {
   DrawMAPS();
 }
 
+void PointsRESET() {
+  Points.clear();
+  NextNUMBER = 1;
+  std::memset(BreakMAP, 0, sizeof BreakMAP);
+  std::memset(WatchMAP, 0, sizeof WatchMAP);
+  for (WatchHIT& hit : WatchHITS) hit = {};
+  WatchCOUNT = 0;
+  InstrPC = 0;
+  InstrPAGE = 0;
+}
+
 const std::vector<PointDEF>& PointLIST() { return Points; }
 
 bool WatchARMED() {

@@ -28,6 +28,7 @@ int AddBREAK(uint16_t a, int page);
 int AddWATCH(uint16_t from, uint16_t to, int page, uint8_t kinds);
 bool DeletePOINT(int number);
 void DeleteALL();
+void PointsRESET();  // no point, no hit, numbers from 1 again, both maps clear
 const std::vector<PointDEF>& PointLIST();
 bool WatchARMED();
 bool BreakARMED();

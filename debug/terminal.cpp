@@ -19,6 +19,8 @@ bool Window = false;
 std::string Pending;  // read but not yet taken as lines
 bool Overlong = false;  // the line being read is past the limit and is thrown away
 bool InputENDED = false;
+bool Handling = false;         // Ctrl+C is ours, and Previous was its handling before
+struct sigaction Previous = {};
 
 // A second Ctrl+C before the first was taken ends the program as usual, so
 // a machine that never reaches its poll can still be stopped.
@@ -72,7 +74,17 @@ void TerminalSTART(bool window) {
   struct sigaction action = {};
   action.sa_handler = OnINTERRUPT;
   sigemptyset(&action.sa_mask);
+  if (!Handling) sigaction(SIGINT, nullptr, &Previous);
+  Handling = true;
   sigaction(SIGINT, &action, nullptr);
+}
+
+void TerminalRESET() {
+  if (Handling) sigaction(SIGINT, &Previous, nullptr);
+  Handling = false;
+  Window = false;
+  Pending.clear();
+  Overlong = InputENDED = false;
 }
 
 bool InputTERMINAL() { return isatty(STDIN_FILENO) == 1; }

@@ -10,5 +10,6 @@
 enum class PromptREAD { LINE, OVERLONG, INTERRUPTED, ENDED, QUIT };
 
 void TerminalSTART(bool window);
+void TerminalRESET();  // nothing read, Ctrl+C's handling as it was before TerminalSTART
 PromptREAD PromptLINE(std::string& line);
 bool InputTERMINAL();  // standard input is a terminal, which echoes what is typed

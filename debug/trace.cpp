@@ -45,6 +45,13 @@ void TraceCLOSE() {
   if (TraceFILE) EndTRACE("ended");
 }
 
+void TraceRESET() {
+  if (TraceFILE) std::fclose(TraceFILE);
+  TraceFILE = nullptr;
+  TracePATH.clear();
+  TraceLIMIT = TraceLINES = 0;
+}
+
 bool TraceON() { return TraceFILE != nullptr; }
 
 std::string TraceSTATUS() {

@@ -10,6 +10,7 @@
 // started), replacing the file; at most limit lines (0: no limit).
 bool TraceOPEN(const std::string& path, uint64_t limit, std::string& error);
 void TraceCLOSE();
+void TraceRESET();  // a trace still open closed without a word; none kept
 bool TraceON();
 std::string TraceSTATUS();  // where it goes and how many lines so far
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "debug/commands.h"
+#include "debug/debugger.h"
 #include "tests/support.h"
 
 namespace {
@@ -430,7 +431,13 @@ TEST_F(DebuggerTest, WithASpeedTheRunsKeepTheClock) {
 // In the process itself: the console's file picker moves the current
 // directory, but files the debugger is told to write or read by a relative
 // name belong where the emulator was started, as screenshots do.
-class DebuggerFilesTest : public MachineTest {};
+class DebuggerFilesTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    DebugRESET();
+  }
+};
 
 TEST_F(DebuggerFilesTest, RelativeNamesAreTakenFromWhereTheRunStarted) {
   std::filesystem::current_path(dir);
