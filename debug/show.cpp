@@ -85,7 +85,7 @@ std::string InstrLINE(const PlaceADDR& place, uint8_t* length) {
   const InstrTEXT instr = DisasmINSTR(code[0], code[1], code[2]);
   char bytes[12] = "";
   for (int i = 0; i < instr.length; ++i) std::snprintf(bytes + 3 * i, 4, "%02X ", code[i]);
-  char line[48];
+  char line[96];
   std::snprintf(line, sizeof line, "%s  %-9s %s", PlaceTEXT(PageAT(place), place.addr).c_str(), bytes,
                 instr.text);
   if (length) *length = instr.length;
