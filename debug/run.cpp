@@ -83,7 +83,7 @@ bool BreakSTOPS() {
 bool DebugACT(uint64_t count) {
   if (KeptHZ != 0) CPU_slice();
   StopCOUNT = count;
-  if (WatchCOUNT) return StopBY(StopWHY::WATCH);
+  if (WatchCOUNT && WatchSTOPS()) return StopBY(StopWHY::WATCH);
   if (count > StepLIMIT) return StopBY(StopWHY::STEPS);
   if (count > 1 && BreakMAP[reg_PC] && BreakSTOPS()) return true;
   if (PollDUE(count) && PollSTOPS()) return true;

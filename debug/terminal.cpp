@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 #include "platform/backend.h"
 #include "platform/platform.h"
@@ -77,7 +78,9 @@ void TerminalSTART(bool window) {
 
 bool InputTERMINAL() { return isatty(STDIN_FILENO) == 1; }
 
-PromptREAD PromptLINE(std::string& line) {
+PromptREAD PromptLINE(const char* prompt, std::string& line) {
+  std::fputs(prompt, stdout);
+  std::fflush(stdout);
   for (;;) {
     PromptREAD read;
     if (TakeLINE(line, read)) return read;

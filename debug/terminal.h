@@ -10,5 +10,5 @@
 enum class PromptREAD { LINE, OVERLONG, INTERRUPTED, ENDED, QUIT };
 
 void TerminalSTART(bool window);
-PromptREAD PromptLINE(std::string& line);
+PromptREAD PromptLINE(const char* prompt, std::string& line);
 bool InputTERMINAL();  // standard input is a terminal, which echoes what is typed
