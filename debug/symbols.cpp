@@ -38,6 +38,9 @@ void DrawTABLES() {
   size_t order = 0;
   for (const SymbolFILE& file : Files)
     for (const SymbolDEF& symbol : file.symbols) latest[symbol.name] = {symbol.value, order++};
+  std::map<std::string, uint16_t> names_from;
+  for (const SymbolFILE& file : Files)
+    for (const SymbolDEF& symbol : file.symbols) names_from[symbol.name] = file.names_from;
   for (const auto& [name, definition] : latest) {
     ByNAME[name] = definition.first;
     ByVALUE.push_back({definition.first, definition.second, name});
@@ -47,6 +50,7 @@ void DrawTABLES() {
   for (const ValueNAME& entry : ByVALUE) ordered.push_back(&entry);
   std::sort(ordered.begin(), ordered.end(), [](auto* x, auto* y) { return x->order < y->order; });
   for (const ValueNAME* entry : ordered) ByUPPER[UpperCASE(entry->name)] = entry->value;
+  std::erase_if(ByVALUE, [&](const ValueNAME& entry) { return entry.value < names_from[entry.name]; });
   std::sort(ByVALUE.begin(), ByVALUE.end(),
             [](const ValueNAME& x, const ValueNAME& y) { return x.value != y.value ? x.value < y.value : x.order < y.order; });
 }
@@ -216,5 +220,8 @@ std::string MonitorSYMBOLS(const uint8_t* rom, size_t size) {
   if (image.gcount() <= 0 || std::memcmp(bytes.data(), rom, size) != 0) return "";
   std::vector<std::string> problems;
   std::string error;
-  return SymbolLOAD(path, problems, error, true) ? path : "";
+  if (!SymbolLOAD(path, problems, error, true)) return "";
+  Files.front().names_from = 0xF000;
+  DrawTABLES();
+  return path;
 }

@@ -17,6 +17,7 @@ struct SymbolDEF {
 struct SymbolFILE {
   std::string path;
   std::vector<SymbolDEF> symbols;  // in the file's order
+  uint16_t names_from = 0;         // its symbols below this name no address
 };
 
 // Reads path (a relative one from where the emulator was started) and takes
@@ -49,5 +50,7 @@ std::vector<std::string> SymbolsSTARTING(const std::string& prefix);
 // wrote one: monitor2.sym where the emulator looks for its images (the
 // current directory, then beside the binary), taken when the monitor2.rom
 // beside it holds the same bytes as rom. Its path, loaded under the user's
-// files; empty when there is none or the image is another.
+// files; empty when there is none or the image is another. Its symbols
+// below F000h are the monitor's constants (a screen's columns), which
+// name no address of a program in RAM.
 std::string MonitorSYMBOLS(const uint8_t* rom, size_t size);

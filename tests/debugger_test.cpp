@@ -460,3 +460,156 @@ TEST_F(DebuggerFilesTest, RelativeNamesAreTakenFromWhereTheRunStarted) {
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "trace.txt"));
   EXPECT_TRUE(std::filesystem::is_empty(dir / "elsewhere"));
 }
+
+// A program as its developer writes it: assembled here with pasmo, its
+// symbol file beside it, packed and started with --run. It walks a table
+// until the FFh at its end, one pass of loop for each byte.
+namespace {
+
+const std::vector<int> Table = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5};
+
+class DebuggerProgramTest : public DebuggerTest {
+ protected:
+  void SetUp() override {
+    DebuggerTest::SetUp();
+    std::string bytes;
+    for (int v : Table) bytes += std::to_string(v) + ",";
+    WriteFILE("walk.asm",
+              "        org 0100h\n"
+              "start:  ld sp,0E000h\n"
+              "        ld hl,table\n"
+              "        ld b,0\n"
+              "loop:   ld a,(hl)\n"
+              "        inc hl\n"
+              "        inc b\n"
+              "        cp 0FFh\n"
+              "        jp nz,loop\n"
+              "done:   jp done\n"
+              "table:  db " + bytes + "0FFh\n");
+    const RunRESULT run = RunPROGRAM(dir, ZAV_PASMO, {"--w8080", "walk.asm", "walk.bin", "walk.sym"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string code = ReadFILE("walk.bin");
+    WriteFILE("walk.zav", ZavFILE("WALK    ", 0x0100, unsigned(code.size()), 0, 0, code));
+  }
+
+  RunRESULT Walk(const std::string& commands) {
+    return Session(commands, {}, {"--run", "walk.zav", "--symbols", "walk.sym"});
+  }
+};
+
+// Three instructions lead to loop, five go round it: pass k of loop comes
+// after 3 + 5 (k - 1) of them.
+std::string PassAFTER(size_t pass) { return " after " + std::to_string(3 + 5 * (pass - 1)) + " instructions"; }
+
+// A line of l: the point in a column of 40.
+std::string Listed(int number, const std::string& point) {
+  return std::to_string(number) + ": " + point + std::string(point.size() < 40 ? 40 - point.size() : 0, ' ') + " ";
+}
+
+}  // namespace
+
+// The first pass where the byte at HL is 5, counted from the table, is
+// where the condition stops; b #N on that pass stops at the same place,
+// and a plain breakpoint passes there as often.
+TEST_F(DebuggerProgramTest, ConditionStopsAtThePassWhereItFirstHolds) {
+  const size_t pass = size_t(std::find(Table.begin(), Table.end(), 5) - Table.begin()) + 1;
+  const RunRESULT run = Walk("b loop if [HL]==5\nc\nl\nr\ndel all\nb loop #" + std::to_string(pass) +
+                             "\nr PC=start\nc\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Answer(run.out, "b loop if [HL]==5"), (std::vector<std::string>{"1: break at 0108h (loop) if [HL]==5"}));
+  const std::vector<std::string> stop = Answer(run.out, "c");
+  ASSERT_EQ(stop.size(), 3u) << run.out;
+  EXPECT_EQ(stop[0], "break 1 at 0:loop" + PassAFTER(pass));
+  EXPECT_NE(stop[1].find("BC=0" + std::to_string(pass - 1) + "00 "), std::string::npos) << stop[1];
+  EXPECT_NE(stop[1].find(" PC=loop  page=0"), std::string::npos) << stop[1];
+  EXPECT_EQ(stop[2], "0:0108  7E        MOV A,M");
+  EXPECT_EQ(Answer(run.out, "l"), (std::vector<std::string>{Listed(1, "break at 0108h (loop) if [HL]==5") + "hits 1 of " +
+                                                            std::to_string(pass) + " passes"}));
+  const std::string counted = run.out.substr(run.out.rfind("zav> c\n"));
+  EXPECT_NE(counted.find("break 2 at 0:loop" + PassAFTER(pass) + "\n"), std::string::npos) << counted;
+
+  // A plain breakpoint and a temporary one: the temporary point stops the
+  // first pass and is gone; the plain one counts that pass and stops each after.
+  std::string commands = "tb loop\nb loop\n";
+  for (size_t i = 0; i < pass; ++i) commands += "c\n";
+  const RunRESULT plain = Walk(commands + "l\n");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.out.find("temporary break 1 at 0:loop after 3 instructions (deleted)\n"), std::string::npos);
+  EXPECT_EQ(Answer(plain.out, "l"), (std::vector<std::string>{Listed(2, "break at 0108h (loop)") + "hits " +
+                                                              std::to_string(pass)}));
+}
+
+// The watch's condition sees the machine after the access: A holds the byte read.
+TEST_F(DebuggerProgramTest, WatchConditionIsLookedAtAfterTheAccess) {
+  const RunRESULT run = Walk("w table-table+0F r if A==9\nc\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const size_t nine = size_t(std::find(Table.begin(), Table.end(), 9) - Table.begin());
+  const std::vector<std::string> stop = Answer(run.out, "c");
+  ASSERT_GE(stop.size(), 2u) << run.out;
+  // The read is the first instruction of the pass.
+  EXPECT_EQ(stop[0], "stopped by a watchpoint after " + std::to_string(3 + 5 * nine + 1) + " instructions");
+  EXPECT_EQ(stop[1], "  watch 1: read 09h at 0118h (table+" + std::to_string(nine) +
+                         ", paged RAM) by MOV A,M at 0:loop");
+}
+
+TEST_F(DebuggerProgramTest, ValuesOfExpressionsAtAStop) {
+  const struct {
+    std::string expr, answer;
+  } cases[] = {
+      {"1+2*3", "0007h  7"},
+      {"(1+2)*3", "0009h  9"},
+      {"#100-1", "0063h  99  'c'"},
+      {"1<<4|1", "0011h  17"},
+      {"[HL]", "0005h  5"},
+      {"{HL}", "0905h  2309"},
+      {"M==[HL] && B==4", "0001h  1"},
+      {"HL", "0117h  279  table+4"},
+      {"HL-table", "0004h  4"},
+      {"loop+1", "0109h  265  loop+1"},
+      {"B", "0004h  4"},
+      {"A", "0001h  1"},
+      {"CY", "0001h  1"},
+      {"'A'", "0041h  65  'A'"},
+      {"0-1", "FFFFh  -1"},
+      {"nosuch", "\"nosuch\" is no register, flag, symbol or number"},
+      {"1/(B-4)", "\"1/(B-4)\": division by zero"},
+      {"[HL", "\"[HL\": \"]\" is missing at the end"},
+  };
+  std::string commands = "b loop #5\nc\n";
+  for (const auto& c : cases) commands += "? " + c.expr + "\n";
+  const RunRESULT run = Walk(commands);
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const auto& c : cases) EXPECT_EQ(Answer(run.out, "? " + c.expr), (std::vector<std::string>{c.answer})) << c.expr;
+}
+
+// Symbols in the listing: labels on lines of their own, operands by name;
+// the same in Z80 mnemonics; and in the trace.
+TEST_F(DebuggerProgramTest, ListingsAndTheTraceNameWhatTheSymbolsName) {
+  const RunRESULT run = Walk("u loop 6\nsyntax z80\nu loop 6\nt walk.txt 7\ns 7\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Answer(run.out, "u loop 6"), (std::vector<std::string>{
+                                             "loop:",
+                                             "0:0108  7E        MOV A,M",
+                                             "0:0109  23        INX H",
+                                             "0:010A  04        INR B",
+                                             "0:010B  FE FF     CPI 0FFH",
+                                             "0:010D  C2 08 01  JNZ loop",
+                                             "done:",
+                                             "0:0110  C3 10 01  JMP done",
+                                         }));
+  const std::string z80 = run.out.substr(run.out.find("zav> syntax z80"));
+  EXPECT_NE(z80.find("loop:\n"
+                     "0:0108  7E        LD A,(HL)\n"
+                     "0:0109  23        INC HL\n"
+                     "0:010A  04        INC B\n"
+                     "0:010B  FE FF     CP 0FFH\n"
+                     "0:010D  C2 08 01  JP NZ,loop\n"),
+            std::string::npos)
+      << z80;
+  const std::vector<std::string> trace = SplitLINES(ReadFILE("walk.txt"));
+  ASSERT_EQ(trace.size(), 9u);
+  EXPECT_EQ(trace[0], "start:");
+  EXPECT_EQ(trace[1].substr(0, 30), "0:0100  31 00 E0  LD SP,0E000H");
+  EXPECT_EQ(trace[2].substr(0, 29), "0:0103  21 13 01  LD HL,table");
+  EXPECT_EQ(trace[4], "loop:");
+}
