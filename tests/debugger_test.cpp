@@ -364,6 +364,39 @@ TEST_F(DebuggerTest, TraceOfTheProgramMatchesTheExpectedFile) {
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(traced[i], expected[i]) << "line " << i + 1;
 }
 
+// A trace without a count stops before the line that would take it past
+// its size limit, says so then, and again as the program ends.
+TEST_F(DebuggerTest, TraceWithoutACountStopsAtItsSizeLimit) {
+  const RunRESULT run = RunPROGRAM(dir, ZAV_EMU_BINARY, {"--headless", "--trace", "t.txt", "--trace-limit", "1k"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = SplitLINES(ReadFILE("t.txt"));
+  const size_t size = ReadFILE("t.txt").size();
+  EXPECT_LE(size, 1024u);
+  EXPECT_GT(size + lines.back().size() + 1, 1024u) << "one more line would have fitted";
+  const std::string count = std::to_string(lines.size());
+  EXPECT_EQ(run.err, "zavemu: trace stopped at its size limit of 1K (--trace-limit sets it): " + count +
+                         " instructions in t.txt\n"
+                         "zavemu: the trace t.txt stopped at its size limit of 1K after " + count +
+                         " instructions (--trace-limit sets it)\n");
+  const RunRESULT prompt = Session("t p.txt\ns 100\n", {}, {"--trace-limit", "2K"});
+  EXPECT_EQ(prompt.status, 0) << prompt.err;
+  EXPECT_EQ(Answer(prompt.out, "t p.txt"), (std::vector<std::string>{"tracing to p.txt: 0 instructions, up to 2K"}));
+  const std::vector<std::string> stop = Answer(prompt.out, "s 100");
+  ASSERT_GE(stop.size(), 2u);
+  EXPECT_EQ(stop[0].substr(0, 55), "trace stopped at its size limit of 2K (--trace-limit se");
+  EXPECT_EQ(stop[1], "stepped 100 instructions");
+  EXPECT_NE(prompt.out.find("the trace p.txt stopped at its size limit of 2K after"), std::string::npos);
+}
+
+// The monitor's own symbols come by themselves when its image is the one the build wrote them for.
+TEST_F(DebuggerTest, OurMonitorBringsItsSymbols) {
+  const RunRESULT run = Session("u F815 1\n", {}, {"/m:" ZAV_BUILD_DIR "/monitor2.rom"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("the monitor's symbols from "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  F800  C3 15 F8  JMP start\n"), std::string::npos) << run.out;
+  EXPECT_EQ(Answer(run.out, "u F815 1")[0], "start:");
+}
+
 // The trace command: the same lines from where the machine stands, ended by its count.
 TEST_F(DebuggerTest, TraceCommandWritesTheStepsThatRun) {
   const RunRESULT run = Session("g " + At("callsite") + "\nt part.txt 3\nt\ns 5\nt\n");
@@ -388,6 +421,14 @@ TEST_F(DebuggerTest, TraceOptionsAreChecked) {
        "zavemu: --trace-count takes a whole number of instructions from 1, not \"-3\"\n"},
       {{"--trace", "/nonexistent/t.txt"},
        "zavemu: cannot write the trace \"/nonexistent/t.txt\": No such file or directory\n"},
+      {{"--trace", "t.txt", "--trace-limit", "0"},
+       "zavemu: --trace-limit takes a size in bytes, or with K, M, G or T behind it (10M), not \"0\"\n"},
+      {{"--trace", "t.txt", "--trace-limit", "1.5G"},
+       "zavemu: --trace-limit takes a size in bytes, or with K, M, G or T behind it (10M), not \"1.5G\"\n"},
+      {{"--trace", "t.txt", "--trace-limit", "99999999999999T"},
+       "zavemu: --trace-limit takes a size in bytes, or with K, M, G or T behind it (10M), not \"99999999999999T\"\n"},
+      {{"--symbols", "missing.sym"}, "zavemu: \"missing.sym\" is not a file that can be read\n"},
+      {{"--syntax", "z8000"}, "zavemu: --syntax takes intel or z80, not \"z8000\"\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"--headless"};
