@@ -2,6 +2,10 @@
 // on standard input, run on a short fixed program of our own in place of
 // the monitor ROM (tests/data/debug/session.asm), stopped by its labels.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -653,4 +657,79 @@ TEST_F(DebuggerProgramTest, ListingsAndTheTraceNameWhatTheSymbolsName) {
   EXPECT_EQ(trace[1].substr(0, 30), "0:0100  31 00 E0  LD SP,0E000H");
   EXPECT_EQ(trace[2].substr(0, 29), "0:0103  21 13 01  LD HL,table");
   EXPECT_EQ(trace[4], "loop:");
+}
+
+// On a terminal (a pseudo-terminal here) the prompt edits its lines: an
+// empty one repeats the step, Tab completes a symbol, and the lines are
+// remembered across sessions in the XDG state directory, where Up finds them.
+namespace {
+
+class DebuggerTerminalTest : public DebuggerTest {
+ protected:
+  // Each line is sent once the prompt before it is there; what the terminal showed.
+  std::string Typed(const std::vector<std::string>& lines) {
+    int fd = -1;
+    const pid_t pid = forkpty(&fd, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+      setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+      setenv("TERM", "dumb", 1);
+      if (chdir(dir.c_str()) != 0) _exit(127);
+      execl(ZAV_EMU_BINARY, "zavemu", "--headless", "--debug", "--symbols", ZAV_SESSION ".sym", nullptr);
+      _exit(127);
+    }
+    std::string shown;
+    size_t prompts = 0;
+    for (size_t i = 0; i <= lines.size(); ++i) {
+      if (!ReadUNTIL(fd, shown, ++prompts)) break;
+      if (i < lines.size() && write(fd, lines[i].data(), lines[i].size()) < 0) break;
+    }
+    ReadUNTIL(fd, shown, SIZE_MAX);  // to the end of the output
+    close(fd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    return shown;
+  }
+
+  // Reads until the output holds prompts prompts, it ends, or 10 s pass.
+  // A prompt counts at the start of a line: the line editor draws it again
+  // in the same line as it recalls a line.
+  static bool ReadUNTIL(int fd, std::string& shown, size_t prompts) {
+    const auto count = [&] {
+      size_t n = 0;
+      for (size_t at = shown.find("\nzav> "); at != std::string::npos; at = shown.find("\nzav> ", at + 1)) ++n;
+      return n;
+    };
+    for (int waited = 0; count() < prompts && waited < 10000;) {
+      pollfd input = {fd, POLLIN, 0};
+      if (poll(&input, 1, 100) <= 0) {
+        waited += 100;
+        continue;
+      }
+      char buffer[4096];
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got <= 0) return false;
+      shown.append(buffer, size_t(got));
+    }
+    return count() >= prompts;
+  }
+};
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(DebuggerTerminalTest, EmptyLineRepeatsTabCompletesUpRecalls) {
+  const std::string first = Typed({"s\r", "\r", "\r", "? rsts\t\r", "q\r"});
+  EXPECT_EQ(Occurrences(first, "stepped 1 instruction"), 3u) << first;
+  EXPECT_NE(first.find("F80Dh  63501  rstsite"), std::string::npos) << first;
+  const std::string history = ReadPATH(dir / "state" / "zavemu" / "history");
+  EXPECT_NE(history.find("rstsite"), std::string::npos) << history;
+  // Up twice: past q to the value asked for before.
+  const std::string second = Typed({"\x1b[A\x1b[A\r", "q\r"});
+  EXPECT_NE(second.find("F80Dh  63501  rstsite"), std::string::npos) << second;
 }
