@@ -184,7 +184,7 @@ bool CmdGO(const WordLIST& args, RunREQUEST& request) {
 std::string PointTEXT(const PointDEF& point) {
   std::string where = point.page == ANY_PAGE ? HexWORD(point.from) : BarePLACE(point.page, point.from);
   if (point.watch && point.to != point.from) where.append("-").append(HexWORD(point.to));
-  const std::string name = SymbolNAME(point.from);
+  const std::string name = AccessNAME(point.from, point.watch && (point.kinds & WATCH_WRITE));
   if (!name.empty()) where += " (" + name + ")";
   const char* kinds[] = {"", "reads of ", "writes of ", "reads and writes of "};
   std::string text = point.watch             ? std::string("watch ") + kinds[point.kinds] + where
@@ -524,14 +524,14 @@ constexpr DebugCOMMAND DebugCOMMANDS[] = {
     {"m", "mem", "m ADDR BYTE...", "write bytes through the bus", CmdMEMORY},
     {"save", nullptr, "save FILE RANGE", "write memory as the bus reads it to FILE", CmdSAVE},
     {"load", nullptr, "load FILE ADDR", "write FILE's bytes through the bus from ADDR", CmdLOAD},
-    {"t", "trace", "t [FILE [N] | off]", "trace each instruction run to FILE (at most N); off ends it", CmdTRACE},
+    {"t", "trace", "t [FILE [N] | off]", "trace each instruction run to FILE (at most N, else up to --trace-limit); off ends it", CmdTRACE},
     {"sym", nullptr, "sym [FILE... | off]", "load symbol files; alone: list the symbols loaded; off: forget them",
      CmdSYMBOLS},
     {"syntax", nullptr, "syntax [intel|z80]", "write u and the trace in Intel or Z80 mnemonics", CmdSYNTAX},
     {"?", nullptr, "? EXPR", "the value of EXPR in hex, decimal, as a character and by symbol", CmdVALUE,
      TailKIND::EXPRESSION},
     {"q", "quit", "q", "end the emulator", CmdQUIT},
-    {"h", nullptr, "h", "this list", CmdHELP},
+    {"h", nullptr, "h", "this list (so is ? alone)", CmdHELP},
 };
 
 constexpr const char* HelpNOTES[] = {

@@ -30,7 +30,7 @@ std::string InstrCOUNT(uint64_t n) {
 void SayHITS() {
   for (int i = 0; i < WatchCOUNT && i < WATCH_HITS_KEPT; ++i) {
     const WatchHIT& hit = WatchHITS[i];
-    const std::string name = SymbolNAME(hit.addr);
+    const std::string name = AccessNAME(hit.addr, hit.write);
     DebugSAY("  watch %d: %s %02Xh at %04Xh (%s%s%s) by %s at %s", hit.number, hit.write ? "write" : "read",
              unsigned(hit.value), unsigned(hit.addr), name.c_str(), name.empty() ? "" : ", ",
              AddressNAME(hit.addr, hit.write), InstrAT({hit.by_pc, hit.by_page}).text,

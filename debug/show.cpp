@@ -60,6 +60,10 @@ std::string PlaceNAME(int page, uint16_t a) {
   return a < 0xF000 ? std::to_string(page) + ":" + name : name;
 }
 
+// F800h-FAFFh read the ROM but are written into the system registers,
+// which the ROM's labels do not name.
+std::string AccessNAME(uint16_t a, bool write) { return write && a >= 0xF800 && a < 0xFB00 ? "" : SymbolNAME(a); }
+
 std::string WordNAME(uint16_t a) {
   char hex[8];
   std::snprintf(hex, sizeof hex, "%04X", unsigned(a));

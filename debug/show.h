@@ -35,6 +35,10 @@ std::string BarePLACE(int page, uint16_t a);
 std::string PlaceNAME(int page, uint16_t a);
 std::string WordNAME(uint16_t a);
 
+// The symbol for what an access there reaches; empty for a write to the
+// system registers, whose addresses the ROM's labels name for reads.
+std::string AccessNAME(uint16_t a, bool write);
+
 // The syntax that listings and the trace are written in.
 void SyntaxSET(DisasmSYNTAX syntax);
 DisasmSYNTAX SyntaxNOW();
