@@ -306,7 +306,7 @@ void DumpLINE(const PlaceADDR& from, unsigned count) {
 }
 
 bool CmdDUMP(const WordLIST& args, RunREQUEST&) {
-  if (!ArgsFIT(args, 0, 1, "d [ADDR[-ADDR]]")) return false;
+  if (!ArgsFIT(args, 0, 1, "d [RANGE]")) return false;
   RangeADDR range = {NextDUMP, 0, false};
   std::string error;
   if (!args.empty() && !ParseRANGE(args[0], range, error)) return SayTEXT(error);
@@ -385,7 +385,7 @@ bool WriteWHOLE(const std::string& path, const std::string& bytes, std::string& 
 }
 
 bool CmdSAVE(const WordLIST& args, RunREQUEST&) {
-  if (!ArgsFIT(args, 2, 2, "save FILE ADDR[-ADDR]")) return false;
+  if (!ArgsFIT(args, 2, 2, "save FILE RANGE")) return false;
   RangeADDR range;
   std::string error, bytes;
   if (!ParseRANGE(args[1], range, error)) return SayTEXT(error);
@@ -524,7 +524,8 @@ constexpr DebugCOMMAND DebugCOMMANDS[] = {
     {"m", "mem", "m ADDR BYTE...", "write bytes through the bus", CmdMEMORY},
     {"save", nullptr, "save FILE RANGE", "write memory as the bus reads it to FILE", CmdSAVE},
     {"load", nullptr, "load FILE ADDR", "write FILE's bytes through the bus from ADDR", CmdLOAD},
-    {"t", "trace", "t [FILE [N] | off]", "trace each instruction run to FILE (at most N, else up to --trace-limit); off ends it", CmdTRACE},
+    {"t", "trace", "t [FILE [N] | off]",
+     "trace each instruction run to FILE (at most N, else up to --trace-limit); off ends it", CmdTRACE},
     {"sym", nullptr, "sym [FILE... | off]", "load symbol files; alone: list the symbols loaded; off: forget them",
      CmdSYMBOLS},
     {"syntax", nullptr, "syntax [intel|z80]", "write u and the trace in Intel or Z80 mnemonics", CmdSYNTAX},
@@ -618,6 +619,7 @@ bool CommandLINE(const std::string& text, RunREQUEST& request) {
   std::string error;
   if (!SplitWORDS(line, words, error)) return SayTEXT(error);
   if (words.empty()) return false;
+  if (!command) command = FindCOMMAND(words[0]);  // a name in quotes
   if (!command) return Again.clear(), SayTEXT("no command \"" + words[0] + "\" (h lists them)");
   Again = command->again == AgainKIND::SAME ? text : command->again == AgainKIND::BARE ? command->name : "";
   return command->run(WordLIST(words.begin() + 1, words.end()), request);
@@ -630,8 +632,6 @@ std::vector<std::string> CommandNAMES() {
   for (const DebugCOMMAND& command : DebugCOMMANDS) names.push_back(command.name);
   return names;
 }
-
-
 
 void ShowREGS() {
   DebugSAY("%s", RegsLINE().c_str());

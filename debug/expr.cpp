@@ -190,7 +190,8 @@ bool Number(ParseSTATE& p, int32_t& node) {
     read = DigitsVALUE(body.substr(2), 16, value);
   else read = HexNAME(body, value);
   if (read == NUMBER_LARGE) return FailWORD(p, word, "is too large a number");
-  if (read == NUMBER_BAD) return FailWORD(p, word, c == '#' ? "is not a decimal number" : "is not a hexadecimal number");
+  if (read == NUMBER_BAD)
+    return FailWORD(p, word, c == '#' ? "is not a decimal number" : "is not a hexadecimal number");
   node = Node(p, NUMBER, value);
   return true;
 }
@@ -336,7 +337,8 @@ bool Evaluate(const ExprCODE& code, int32_t index, int64_t& v, std::string& erro
   switch (node.kind) {
     case BYTE: v = PeekAT(static_cast<uint16_t>(l), node.page); return true;
     case WORD:  // the bus's addresses wrap: {FFFF} reads FFFFh and 0000h
-      v = PeekAT(static_cast<uint16_t>(l), node.page) | PeekAT(static_cast<uint16_t>(static_cast<uint16_t>(l) + 1), node.page) << 8;
+      v = PeekAT(static_cast<uint16_t>(l), node.page) |
+          PeekAT(static_cast<uint16_t>(static_cast<uint16_t>(l) + 1), node.page) << 8;
       return true;
     case NEGATE: v = Wrapped(0 - static_cast<uint64_t>(l)); return true;
     case COMPLEMENT: v = ~l; return true;

@@ -138,7 +138,8 @@ bool WatchSTOPS() {
   }
   int kept = 0;
   for (int i = 0; i < std::min<int>(WatchCOUNT, WATCH_HITS_KEPT); ++i)
-    if (std::find(stopping.begin(), stopping.end(), WatchHITS[i].number) != stopping.end()) WatchHITS[kept++] = WatchHITS[i];
+    if (std::find(stopping.begin(), stopping.end(), WatchHITS[i].number) != stopping.end())
+      WatchHITS[kept++] = WatchHITS[i];
   WatchCOUNT = remaining;
   return WatchCOUNT != 0;
 }

@@ -51,8 +51,9 @@ void DrawTABLES() {
   std::sort(ordered.begin(), ordered.end(), [](auto* x, auto* y) { return x->order < y->order; });
   for (const ValueNAME* entry : ordered) ByUPPER[UpperCASE(entry->name)] = entry->value;
   std::erase_if(ByVALUE, [&](const ValueNAME& entry) { return entry.value < names_from[entry.name]; });
-  std::sort(ByVALUE.begin(), ByVALUE.end(),
-            [](const ValueNAME& x, const ValueNAME& y) { return x.value != y.value ? x.value < y.value : x.order < y.order; });
+  std::sort(ByVALUE.begin(), ByVALUE.end(), [](const ValueNAME& x, const ValueNAME& y) {
+    return x.value != y.value ? x.value < y.value : x.order < y.order;
+  });
 }
 
 // ---- one line of a symbol file

@@ -120,7 +120,8 @@ char* NextMATCH(const char* text, int state) {
 char** CompleteWORD(const char* text, int start, int) {
   const std::string before(rl_line_buffer, static_cast<size_t>(start));
   const size_t first = before.find_first_not_of(" \t");
-  const std::string command = first == std::string::npos ? "" : before.substr(first, before.find_first_of(" \t", first) - first);
+  const std::string command =
+      first == std::string::npos ? "" : before.substr(first, before.find_first_of(" \t", first) - first);
   rl_attempted_completion_over = 1;
   if (command.empty()) {
     Candidates = CommandNAMES();

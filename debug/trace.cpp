@@ -74,10 +74,13 @@ bool ParseSIZE(const std::string& text, uint64_t& bytes) {
   if (digits == 0 || digits > 15) return false;
   const std::string unit = text.substr(digits);
   const char* units = "KMGT";
-  const char* found = unit.size() == 1 ? std::strchr(units, std::toupper(static_cast<unsigned char>(unit[0]))) : nullptr;
-  if (!unit.empty() && (!found || !*found)) return false;
-  bytes = std::stoull(text.substr(0, digits)) << (found ? 10 * (found - units + 1) : 0);
-  return bytes > 0 && bytes >> (found ? 10 * (found - units + 1) : 0) == std::stoull(text.substr(0, digits));
+  const int letter = unit.size() == 1 ? std::toupper(static_cast<unsigned char>(unit[0])) : 0;
+  const char* found = letter ? std::strchr(units, letter) : nullptr;
+  if (!unit.empty() && !found) return false;
+  const uint64_t count = std::stoull(text.substr(0, digits));
+  const int shift = found ? 10 * int(found - units + 1) : 0;
+  bytes = count << shift;
+  return bytes > 0 && bytes >> shift == count;
 }
 
 void TraceEND() {

@@ -568,8 +568,8 @@ TEST_F(DebuggerProgramTest, ConditionStopsAtThePassWhereItFirstHolds) {
   EXPECT_NE(stop[1].find("BC=0" + std::to_string(pass - 1) + "00 "), std::string::npos) << stop[1];
   EXPECT_NE(stop[1].find(" PC=loop  page=0"), std::string::npos) << stop[1];
   EXPECT_EQ(stop[2], "0:0108  7E        MOV A,M");
-  EXPECT_EQ(Answer(run.out, "l"), (std::vector<std::string>{Listed(1, "break at 0108h (loop) if [HL]==5") + "hits 1 of " +
-                                                            std::to_string(pass) + " passes"}));
+  EXPECT_EQ(Answer(run.out, "l"), (std::vector<std::string>{Listed(1, "break at 0108h (loop) if [HL]==5") +
+                                                            "hits 1 of " + std::to_string(pass) + " passes"}));
   const std::string counted = run.out.substr(run.out.rfind("zav> c\n"));
   EXPECT_NE(counted.find("break 2 at 0:loop" + PassAFTER(pass) + "\n"), std::string::npos) << counted;
 
