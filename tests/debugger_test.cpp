@@ -392,6 +392,26 @@ TEST_F(DebuggerTest, TraceWithoutACountStopsAtItsSizeLimit) {
   EXPECT_NE(prompt.out.find("the trace p.txt stopped at its size limit of 2K after"), std::string::npos);
 }
 
+// sym reports each bad line with its file and number and takes the others;
+// sym alone lists them by value; --syntax z80 writes the trace in Z80 mnemonics.
+TEST_F(DebuggerTest, SymbolFilesAtThePromptAndTheSyntaxOption) {
+  WriteFILE("mine.sym", "two = 2\nnonsense here now\n0100 one\n");
+  const RunRESULT run = Session("sym mine.sym\nsym\nsym off\n? one\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Answer(run.out, "sym mine.sym"),
+            (std::vector<std::string>{"mine.sym:2: not a symbol (NAME EQU VALUE, NAME = VALUE or VALUE NAME)",
+                                      "mine.sym: 2 symbols"}));
+  EXPECT_EQ(Answer(run.out, "sym"), (std::vector<std::string>{"mine.sym: 2 symbols", "  0002  two", "  0100  one"}));
+  EXPECT_EQ(Answer(run.out, "? one"), (std::vector<std::string>{"\"one\" is no register, flag, symbol or number"}));
+  const RunRESULT traced =
+      RunPROGRAM(dir, ZAV_EMU_BINARY, {"--headless", "--trace", "z.txt", "--trace-count", "2", "--syntax", "z80"});
+  EXPECT_EQ(traced.status, 0) << traced.err;
+  const std::vector<std::string> lines = SplitLINES(ReadFILE("z.txt"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].substr(0, 30), "  F800  31 F0 EF  LD SP,0EFF0H");
+  EXPECT_EQ(lines[1].substr(0, 27), "  F803  3E C9     LD A,0C9H");
+}
+
 // The monitor's own symbols come by themselves when its image is the one the build wrote them for.
 TEST_F(DebuggerTest, OurMonitorBringsItsSymbols) {
   const RunRESULT run = Session("u F815 1\n", {}, {"/m:" ZAV_BUILD_DIR "/monitor2.rom"});
