@@ -26,6 +26,8 @@ uint16_t LookedSP = 0;
 uint8_t PeekAT(uint32_t a) { return BusPEEK(static_cast<uint16_t>(a), LastPAGE); }
 uint16_t PeekWORD(uint32_t a) { return static_cast<uint16_t>(PeekAT(a) | PeekAT((a + 1) & 0xFFFF) << 8); }
 
+uint16_t SlotOF(const CallFRAME& frame) { return static_cast<uint16_t>(frame.level - 2u); }
+
 // The frames whose level SP has come back to are over.
 void EndFRAMES(uint16_t sp) {
   while (!Frames.empty() && LevelREACHED(sp, Frames.back().level)) Frames.pop_back();
@@ -47,10 +49,10 @@ void Rebuild() {
   Unseen = false;
   size_t kept = 0;
   while (kept < Frames.size() && !LevelREACHED(reg_SP, Frames[kept].level) &&
-         PeekWORD(Frames[kept].level - 2u) == Frames[kept].back)
+         PeekWORD(SlotOF(Frames[kept])) == Frames[kept].back)
     ++kept;
   Frames.resize(kept);
-  uint32_t top = kept ? Frames.back().level - 2u : std::min<uint32_t>(reg_SP + SCAN_BYTES, STACK_END);
+  const uint32_t top = kept ? SlotOF(Frames.back()) : std::min<uint32_t>(reg_SP + SCAN_BYTES, STACK_END);
   std::vector<CallFRAME> found;
   for (uint32_t a = reg_SP; a + 1 < top; a += 2) {
     uint16_t site = 0;
@@ -60,11 +62,12 @@ void Rebuild() {
   Frames.insert(Frames.end(), found.rbegin(), found.rend());
 }
 
+// What is left of the frame's return address on the stack now.
 std::string FrameNOTE(const CallFRAME& frame) {
   char note[48] = "";
-  const uint16_t slot = frame.level - 2u;
+  const uint16_t there = PeekWORD(SlotOF(frame));
   if (LevelREACHED(reg_SP, frame.level)) std::snprintf(note, sizeof note, ", popped (SP=%04Xh)", unsigned(reg_SP));
-  else if (PeekWORD(slot) != frame.back) std::snprintf(note, sizeof note, ", now %04Xh there", unsigned(PeekWORD(slot)));
+  else if (there != frame.back) std::snprintf(note, sizeof note, ", now %04Xh there", unsigned(there));
   return note;
 }
 
@@ -72,7 +75,7 @@ std::string FrameLINE(size_t number, const CallFRAME& frame) {
   char line[160];
   std::snprintf(line, sizeof line, "#%zu%s %-16s %-18s return %s at %04Xh%s", number, frame.guessed ? "?" : " ",
                 PlaceNAME(frame.page, frame.site).c_str(), InstrAT({frame.site, frame.page}).text,
-                PlaceNAME(frame.page, frame.back).c_str(), unsigned(frame.level - 2u) & 0xFFFF,
+                PlaceNAME(frame.page, frame.back).c_str(), unsigned(SlotOF(frame)),
                 FrameNOTE(frame).c_str());
   return line;
 }
@@ -128,6 +131,7 @@ std::vector<std::string> BacktraceLINES(uint64_t most) {
     guessed |= frame.guessed;
   }
   if (frames.size() > most) lines.push_back("and " + std::to_string(frames.size() - most) + " more (bt N shows N)");
-  if (guessed) lines.push_back("?: found on the stack; the machine ran without looking at calls (c with nothing armed)");
+  if (guessed)
+    lines.push_back("?: found on the stack; the machine ran without looking at calls (c with nothing armed)");
   return lines;
 }
