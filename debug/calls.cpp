@@ -33,7 +33,10 @@ void EndFRAMES(uint16_t sp) {
   while (!Frames.empty() && LevelREACHED(sp, Frames.back().level)) Frames.pop_back();
 }
 
-bool Taken(uint8_t op) { return op == 0xCD || op == 0xC9 || op == 0xE9 || (op & 7) == 7 || Condition(reg_F, op); }
+// CALL, RET, PCHL and RST always go; Ccc and Rcc as the flags say.
+bool FlowTAKEN(uint8_t op) {
+  return op == 0xCD || op == 0xC9 || op == 0xE9 || (op & 7) == 7 || Condition(reg_F, op);
+}
 
 // The call whose return address w would be: a CALL or Ccc ending at w, or an RST just before it.
 bool CallBEFORE(uint16_t w, uint16_t& site) {
@@ -45,7 +48,7 @@ bool CallBEFORE(uint16_t w, uint16_t& site) {
 // After a run that did not look: the frames still on the stack as they
 // were pushed stay, the first that is not ends them; between SP and the
 // innermost kept, a word that follows a call is taken for its return address.
-void Rebuild() {
+void RebuildFRAMES() {
   Unseen = false;
   size_t kept = 0;
   while (kept < Frames.size() && !LevelREACHED(reg_SP, Frames[kept].level) &&
@@ -84,10 +87,10 @@ std::string FrameLINE(size_t number, const CallFRAME& frame) {
 
 bool CallLOOK(uint16_t pc, uint64_t count, uint16_t& sp_after) {
   if (count == LookedCOUNT && pc == LookedPC) return sp_after = LookedSP, LookedRETURN;
-  if (Unseen) Rebuild();
+  if (Unseen) RebuildFRAMES();
   LookedCOUNT = count, LookedPC = pc, LookedRETURN = false;
   const uint8_t op = OpcodeAT(pc);
-  if (!FlowKIND[op] || !Taken(op)) return false;
+  if (!FlowKIND[op] || !FlowTAKEN(op)) return false;
   if (FlowKIND[op] == FLOW_CALL) {
     EndFRAMES(reg_SP);
     const uint16_t back = static_cast<uint16_t>(pc + ((op & 7) == 7 ? 1 : 3));
@@ -105,7 +108,7 @@ void CallsUNSEEN() {
 }
 
 const std::vector<CallFRAME>& CallFRAMES() {
-  if (Unseen) Rebuild();
+  if (Unseen) RebuildFRAMES();
   return Frames;
 }
 

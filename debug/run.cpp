@@ -67,7 +67,7 @@ struct BreakPOLICY {
   }
   // The steps come first: an instruction that ends a step neither counts
   // as a breakpoint's hit nor stops there, and the next run starts on it.
-  static unsigned Stops(uint16_t pc, uint64_t count) {
+  static unsigned StopsAT(uint16_t pc, uint64_t count) {
     unsigned why = PollDUE(count) ? STOP_POLL : 0;
     if (count >= StepEND) why |= STOP_STEPS;
     if (count == ReturnAT) why |= STOP_RETURN;
@@ -80,7 +80,7 @@ struct BreakPOLICY {
   // An instruction the loop goes on to is looked at here; one a run stops
   // before, as the next run starts.
   static unsigned Why(uint16_t pc, uint64_t count) {
-    const unsigned why = Stops(pc, count);
+    const unsigned why = StopsAT(pc, count);
     if (!why) LookAT(pc, count);
     return why;
   }

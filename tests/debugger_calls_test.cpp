@@ -211,7 +211,8 @@ TEST_F(DebuggerCallsTest, StepOverFinishesRoutinesThatReturnPastTheirData) {
   EXPECT_EQ(steps[2][0], "reached 0:rstart+1 after 2 instructions");
   for (const auto& step : steps) EXPECT_TRUE(Holds(step[1], "SP=E000")) << step[1];
 
-  const RunRESULT monitor = Session("g start+0E\nu start+0E 1\nn\n", {"--headless", "--debug", "/m:" ZAV_BUILD_DIR "/monitor2.rom"});
+  const RunRESULT monitor =
+      Session("g start+0E\nu start+0E 1\nn\n", {"--headless", "--debug", "/m:" ZAV_BUILD_DIR "/monitor2.rom"});
   ASSERT_EQ(monitor.status, 0) << monitor.err;
   ASSERT_TRUE(Holds(Answer(monitor.out, "u start+0E 1")[0], "CALL prints")) << monitor.out;
   const std::vector<std::string> over = Answer(monitor.out, "n");
