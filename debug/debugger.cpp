@@ -74,6 +74,15 @@ void EchoLINE(std::string line) {
   std::printf("%s\n", line.c_str());
 }
 
+// The window's host keys work while the prompt waits: what one did to the
+// machine is said here, with the machine as it now stands.
+void SayTOLD(const std::string& word) {
+  std::fputc('\n', stdout);
+  DebugSAY("%s", word.c_str());
+  ShowREGS();
+  CursorsAT(reg_PC);
+}
+
 // Reads commands until one runs the machine; false when the session ends.
 bool PromptRUN() {
   for (;;) {
@@ -83,6 +92,7 @@ bool PromptRUN() {
     if (read == PromptREAD::LINE && Echo) EchoLINE(line);
     if (read == PromptREAD::OVERLONG) DebugSAY("the line is too long; nothing done");
     if (read == PromptREAD::INTERRUPTED) std::fputc('\n', stdout);
+    if (read == PromptREAD::TOLD) SayTOLD(TakeTOLD());
     if (read == PromptREAD::ENDED) std::fputc('\n', stdout), RequestQUIT();
     if (read == PromptREAD::LINE && CommandLINE(line, Request)) return true;
     if (HostQUIT()) return false;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,15 @@ bool TakeLINE(std::string& line, PromptREAD& read) {
   return true;
 }
 
+// A word from the host waits to be said at the prompt.
+bool Told = false;
+std::string ToldWORD;
+
+bool HostSAID() {
+  if (!Told) Told = TakeHostWORD(ToldWORD);
+  return Told;
+}
+
 // Waits for input; false when the wait was cut short by the host.
 bool WaitINPUT() {
   pollfd input = {STDIN_FILENO, POLLIN, 0};
@@ -76,7 +86,7 @@ bool WaitINPUT() {
     const int ready = poll(&input, 1, Window ? WAIT_MS : -1);
     if (ready != 0) return ready > 0 || errno != EINTR;
     HostIDLE();
-    if (HostQUIT() || HostSTOP()) return false;
+    if (HostQUIT() || HostSTOP() || HostSAID()) return false;
   }
 }
 
@@ -173,6 +183,7 @@ PromptREAD EditLINE(const char* prompt, std::string& line) {
   while (!EditedDONE) {
     if (HostQUIT()) return rl_callback_handler_remove(), PromptREAD::QUIT;
     if (HostSTOP()) return rl_callback_handler_remove(), ClearSTOP(), PromptREAD::INTERRUPTED;
+    if (HostSAID()) return rl_callback_handler_remove(), PromptREAD::TOLD;
     if (WaitINPUT()) rl_callback_read_char();
   }
   if (EditedENDED) return PromptREAD::ENDED;
@@ -200,10 +211,16 @@ void TerminalRESET() {
   Handling = false;
   Window = false;
   Pending.clear();
-  Overlong = InputENDED = false;
+  Overlong = InputENDED = Told = false;
+  ToldWORD.clear();
 }
 
 bool InputTERMINAL() { return isatty(STDIN_FILENO) == 1; }
+
+std::string TakeTOLD() {
+  Told = false;
+  return std::move(ToldWORD);
+}
 
 PromptREAD PromptLINE(const char* prompt, std::string& line) {
   if (Editing) return EditLINE(prompt, line);
@@ -219,6 +236,7 @@ PromptREAD PromptLINE(const char* prompt, std::string& line) {
     }
     if (HostQUIT()) return PromptREAD::QUIT;
     if (HostSTOP()) return ClearSTOP(), PromptREAD::INTERRUPTED;
+    if (HostSAID()) return PromptREAD::TOLD;
     if (WaitINPUT() && !ReadINPUT()) InputENDED = true;
   }
 }

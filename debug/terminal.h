@@ -10,9 +10,11 @@
 
 #include <string>
 
-enum class PromptREAD { LINE, OVERLONG, INTERRUPTED, ENDED, QUIT };
+// TOLD: the host did something to the machine meanwhile (TakeHostWORD says what).
+enum class PromptREAD { LINE, OVERLONG, INTERRUPTED, TOLD, ENDED, QUIT };
 
 void TerminalSTART(bool window);
 void TerminalRESET();  // nothing read, Ctrl+C's handling as it was before TerminalSTART
 PromptREAD PromptLINE(const char* prompt, std::string& line);  // shows the prompt first
 bool InputTERMINAL();  // standard input is a terminal, which echoes what is typed
+std::string TakeTOLD();  // after TOLD: the host's word

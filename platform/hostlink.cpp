@@ -1,6 +1,7 @@
 #include "platform/hostlink.h"
 
 #include <csignal>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -20,6 +21,8 @@ HostLINK Host = NO_HOST;
 bool QuitASKED = false;
 volatile std::sig_atomic_t StopASKED = 0;
 bool StopTAKEN = false;
+std::string Word;
+bool WordSAID = false;
 
 }  // namespace
 
@@ -36,6 +39,20 @@ void HostRESET() {
   StopASKED = 0;
   StopTAKEN = false;
   KeptHZ = 0;
+  Word.clear();
+  WordSAID = false;
+}
+
+void HostWORD(const std::string& word) {
+  Word = word;
+  WordSAID = true;
+}
+
+bool TakeHostWORD(std::string& word) {
+  if (!WordSAID) return false;
+  word = std::move(Word);
+  WordSAID = false;
+  return true;
 }
 void RequestQUIT() { QuitASKED = true; }
 bool HostQUIT() { return QuitASKED; }

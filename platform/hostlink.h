@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct HostLINK {
   void (*poll)();                 // the keyboard poll: host events in, the display out now and then
@@ -28,3 +29,9 @@ void RequestQUIT();  // the user closed the window or the script ended
 void RequestSTOP();
 void AcceptSTOP();
 bool StopACCEPTED();
+
+// What a host action did while the machine stood at a prompt beside it
+// (a state restored in the window while the debugger's prompt waits), for
+// that prompt to say too; a later word replaces one not yet taken.
+void HostWORD(const std::string& word);
+bool TakeHostWORD(std::string& word);
