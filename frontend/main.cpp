@@ -1,6 +1,7 @@
 // The host's entry point: takes the long options that only this host has
 // (window, headless runs), chooses the back end and hands the rest of the
 // command line to the machine, whose own options stay single letters.
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +160,10 @@ const LongOPTION* FindOPTION(const char* arg, const char*& inline_value) {
   return nullptr;
 }
 
+// "--" and a letter: one of ours, never one of the machine's own, which are
+// a single letter after "/" or "-".
+bool LongNAME(const char* arg) { return arg[0] == '-' && arg[1] == '-' && std::isalpha(static_cast<unsigned char>(arg[2])); }
+
 // The option at argv[i], its value from "=VALUE" or the next argument.
 bool TakeOPTION(const LongOPTION& option, const char* inline_value, int argc, char** argv, int& i,
                 HostOPTIONS& host, std::string& error) {
@@ -182,8 +187,10 @@ void ShowHostHELP() {
   }
 }
 
-// A shot or text file the script asked for and the run could not write.
-constexpr int STATUS_DUMP_FAILED = 3;
+// A shot or text file the script asked for and the run could not write, a
+// save, restore or drop step that failed, or sound or a trace lost to a
+// write that failed.
+constexpr int STATUS_STEP_FAILED = 3;
 
 // The debugger needs its trace file before the machine starts; 0, or 2
 // after a message.
@@ -276,7 +283,7 @@ int RunHEADLESS(const HostOPTIONS& host, std::vector<char*>& machine_args) {
   if (const int status = StartTIME(host)) return status;
   const int status = StartMACHINE(host, machine_args);
   SessionEND();
-  return HeadlessFAILED() ? STATUS_DUMP_FAILED : status;
+  return HeadlessFAILED() ? STATUS_STEP_FAILED : status;
 }
 
 int RunWINDOW(const HostOPTIONS& host, std::vector<char*>& machine_args) {
@@ -301,6 +308,10 @@ int ParseHOST(int argc, char** argv, HostOPTIONS& host, std::vector<char*>& mach
   for (int i = 1; i < argc; ++i) {
     const char* inline_value = nullptr;
     const LongOPTION* option = FindOPTION(argv[i], inline_value);
+    if (!option && LongNAME(argv[i])) {
+      error = std::string("unknown option ") + argv[i] + " (zavemu --help lists the options)";
+      return STATUS_BAD_OPTION;
+    }
     if (!option) {
       machine_args.push_back(argv[i]);
       continue;
@@ -328,5 +339,6 @@ int main(int argc, char** argv) {
   if (const int status = StartDEBUG(host)) return status;
   const int status = host.headless ? RunHEADLESS(host, machine_args) : RunWINDOW(host, machine_args);
   DebugEND();
+  if (status == 0 && (RecordFAILED() || TraceFAILED())) return STATUS_STEP_FAILED;
   return status;
 }
