@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/scancodes.h"
 #include "platform/platform.h"
+#include "platform/wholefile.h"
 #include "shell/shell.h"
 #include "video/video.h"
 
@@ -43,9 +44,11 @@ constexpr const char* DISK_IMAGE = "rom_disk.rom";
 constexpr unsigned BANNER_MS = 1500;
 constexpr unsigned F10_RECHECK_MS = 100;
 
+// A host file that the user saves must never replace an image the machine runs on.
 FILE* OpenIMAGE(const char* name) {
   FILE* file = OpenREADING(name);
   if (!file) ConERR("\nCan't open file: \"%s\"\n\a", name);
+  else KeepINPUT(file);
   return file;
 }
 

@@ -3,7 +3,9 @@
 // the monitor ROM (tests/data/debug/session.asm), stopped by its labels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -305,8 +307,8 @@ TEST_F(DebuggerTest, BadCommandsAreAnsweredAndTheSessionGoesOn) {
       {"del 9", "no breakpoint or watchpoint \"9\" (l lists them)"},
       {"u 0 70000", "\"70000\" is not a count from 1 to 65536 (decimal)"},
       {"d 0x", "\"0x\" is not a hexadecimal number"},
-      {"load . 100", "\".\" is not a file that can be read"},
-      {"save . 100", "\".\" is not a plain file; nothing saved"},
+      {"load . 100", "cannot read \".\": it is a directory"},
+      {"save . 100", "cannot write \".\": it is a directory; nothing saved"},
       {"t /nonexistent/trace.txt", "cannot write the trace \"/nonexistent/trace.txt\": No such file or directory"},
       {"save \"no end", "a quote is not closed"},
       {"l", "no breakpoints or watchpoints"},
@@ -446,4 +448,42 @@ TEST_F(DebuggerFilesTest, RelativeNamesAreTakenFromWhereTheRunStarted) {
   EXPECT_EQ(Peek(0x3000), 0x5A);
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "trace.txt"));
   EXPECT_TRUE(std::filesystem::is_empty(dir / "elsewhere"));
+}
+
+// A load from 0000h writes its bytes below F000h into the page selected
+// when it starts, then passes F9xxh, whose byte selects another page: the
+// answer names the page written, and the page now selected, which stays.
+TEST_F(DebuggerFilesTest, ALoadThatSelectsAPageNamesThePageItWrote) {
+  std::filesystem::current_path(dir);
+  HeadlessSTART(ScriptEND::FAIL);
+  std::string image(0x10000, '\x5A');
+  std::fill(image.begin() + 0xF900, image.begin() + 0xFA00, '\x02');
+  std::fill(image.begin() + 0xF800, image.begin() + 0xF900, '\x00');  // video mode 0
+  std::fill(image.begin() + 0xFA00, image.begin() + 0xFB00, '\x00');  // screen page 0
+  WriteFILE("all.bin", image);
+  const struct {
+    const char* line;
+    uint8_t page_before;
+    uint8_t* written;
+    const char* answer;
+  } cases[] = {
+      {"load all.bin 0", 1, BufPAGE1, "zavemu: loaded 65536 bytes at 1:0000; its byte for F9xxh selected RAM page 2\n"},
+      {"load all.bin 3:0000", 0, BufPAGE3, "zavemu: loaded 65536 bytes at 3:0000; its byte for F9xxh selected RAM page 2\n"},
+      {"load all.bin 2:0000", 2, BufPAGE2, "zavemu: loaded 65536 bytes at 2:0000\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::memset(BufPAGE0, 0, 0xF000), std::memset(BufPAGE1, 0, 0xF000);
+    std::memset(BufPAGE2, 0, 0xF000), std::memset(BufPAGE3, 0, 0xF000);
+    LastPAGE = c.page_before;
+    RunREQUEST request;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(CommandLINE(c.line, request));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.answer);
+    EXPECT_EQ(c.written[0x0000], 0x5A);
+    EXPECT_EQ(c.written[0xEFFF], 0x5A);
+    EXPECT_EQ(LastPAGE, 2);
+    for (const uint8_t* page : {BufPAGE0, BufPAGE1, BufPAGE2, BufPAGE3})
+      EXPECT_EQ(page[0x1000], page == c.written ? 0x5A : 0) << "only one page is written";
+  }
 }

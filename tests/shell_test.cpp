@@ -234,13 +234,18 @@ TEST_F(ShellTest, LongNamesComeOutWhole) {
   EXPECT_EQ(run.err, "\nCan't open file: \"" + name + "\"\n\a");
 }
 
-TEST_F(ShellTest, AScriptThatIsADirectoryOrMissingEndsWithStatus2) {
+TEST_F(ShellTest, AScriptThatIsADirectoryMissingOrEndlessEndsWithStatus2) {
   fs::create_directory(dir / "adir");
-  for (const char* script : {"adir", "missing.txt"}) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"adir", "it is a directory"},
+      {"missing.txt", "No such file or directory"},
+      {"/dev/zero", "it is longer than 16 MiB"},  // an endless stream ran the memory out
+  };
+  for (const auto& [script, why] : cases) {
     SCOPED_TRACE(script);
     const RunRESULT run = RunEMU(dir, {"--script", script});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "zavemu: cannot read the script \"" + std::string(script) + "\"\n");
+    EXPECT_EQ(run.err, "zavemu: cannot read the script \"" + std::string(script) + "\": " + why + "\n");
   }
 }
 
