@@ -13,6 +13,7 @@
 #include "cpu/cpu.h"
 #include "memory/memory.h"
 #include "frontend/headless/headless.h"
+#include "frontend/session.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 
@@ -49,7 +50,7 @@ void MonitorIdle(benchmark::State& state) {
     FreeMEMORY();
     state.SetIterationTime(run.count());
     seconds += run.count();
-    executed += VirtualMS() * INSTRUCTIONS_PER_MS;
+    executed += SessionMS() * INSTRUCTIONS_PER_MS;
   }
   ReportRATE(state, executed, seconds);
 }
@@ -74,7 +75,7 @@ void FirmwareHeadless(benchmark::State& state) {
     const std::chrono::duration<double> run = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(run.count());
     seconds += run.count();
-    executed += (VirtualMS() - BANNER_MS) * INSTRUCTIONS_PER_MS;
+    executed += (SessionMS() - BANNER_MS) * INSTRUCTIONS_PER_MS;
   }
   ReportRATE(state, executed, seconds);
 }

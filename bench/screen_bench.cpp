@@ -8,6 +8,7 @@
 #include "cpu/cpu.h"
 #include "memory/memory.h"
 #include "frontend/headless/headless.h"
+#include "frontend/session.h"
 #include "platform/platform.h"
 #include "video/video.h"
 
@@ -37,7 +38,7 @@ void ModeWriteLoop(benchmark::State& state) {
     const std::chrono::duration<double> run = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(run.count());
     seconds += run.count();
-    executed += VirtualMS() * INSTRUCTIONS_PER_POLL;
+    executed += SessionMS() * INSTRUCTIONS_PER_POLL;
   }
   FreeMEMORY();
   const double count = static_cast<double>(executed);

@@ -27,32 +27,40 @@ bool ModelNAMED(const char* name, CpuMODEL& model);
 const char* ModelNAME(CpuMODEL model);
 inline constexpr const char* MODEL_CHOICES = "zavik or 8080";  // for messages
 
-// The loop's own counts, kept across its hand-overs to the host. PollCOUNT
-// is the instructions begun since CPU_execute was entered (the poll falls
-// where its low 14 bits are zero), up to date whenever the loop's hook runs;
-// after a state restored between runs, the next run counts on from it.
-// CpuCYCLES counts clock states while the machine keeps time, and SliceEND
-// is where the running slice of about a millisecond ends and the host
-// catches up.
+// Why a run of the loop stopped, as bits: the keyboard poll is due, the
+// kept-time slice is over, or (from STOP_OWN on) something a run's own
+// policy looks for.
+inline constexpr unsigned STOP_POLL = 1, STOP_SLICE = 2, STOP_OWN = 4;
+
+// The loop's own counts, kept between its runs. PollCOUNT numbers the
+// instruction the next run fetches first, counted since CPU_execute was
+// entered (the poll falls before the instructions whose low 14 bits are
+// zero); whatever was due before it has been dealt with. CpuCYCLES counts
+// clock states while the machine keeps time, and SliceEND is where the
+// running slice of about a millisecond ends and the host catches up.
 extern uint64_t PollCOUNT;
 extern uint64_t CpuCYCLES;
 extern uint64_t SliceEND;
 
 void CPU_reset();    // paging and video registers 0, reg_PC = F800h; nothing else
 void CPU_execute();  // run from reg_PC until the poll sees F10 held down, at KeptHZ when that is set
-// The keyboard poll: queued keystrokes dropped, host events taken (in kept
-// time they come at each slice instead); true when F10 is held down or the
-// host quits.
+
+// CPU_execute's parts, for a driver of the loop of its own (the debugger).
+// One run of the machine's own loop; why it stopped.
+unsigned CPU_run();
+// What the machine does where a run stopped: in kept time the host catches
+// up at the end of a slice (HostSLICE) and the next slice begins; at the
+// keyboard poll queued keystrokes are dropped and the host's events taken.
+// True when the poll saw F10 held down or the host quit.
+bool CPU_between(unsigned why);
 bool CPU_poll();
-// Kept time, at the loop's hook: once the running slice is over the host
-// catches up and takes its events (HostSLICE), and the next slice begins.
-// CPU_newslice starts the slices afresh from CpuCYCLES, as a run begins.
-void CPU_slice();
-void CPU_newslice();
+void CPU_newslice();  // the slices start afresh from CpuCYCLES, as a run begins
+// The machine leaves its loop for the console: the host hears and shows it
+// up to where it stopped, and the next entry counts from its start again.
+void CPU_leave();
 
 // The instructions the machine runs before its next keyboard poll, 1-16,384,
-// and setting it. Both hold at the loop's hook (a state saved or restored
-// by a host key or a script step) and between runs (in the console, at
-// start-up).
+// and setting it, between runs (a state saved or restored at a poll, in the
+// console, at start-up or at the debugger's prompt).
 unsigned PollDISTANCE();
 void SetPollDISTANCE(unsigned instructions);

@@ -2,30 +2,35 @@
 // copy of the loop head (the boundary check, the fetch and a jump through
 // the table of handlers), so that the host's branch predictor sees one
 // indirect jump per handler and learns which instruction tends to follow
-// which, and so that the check's rare path has the handler's own last bus
-// byte at hand without the common path storing it.
+// which.
 //
-// RunCORE is shared by the machine's own loop and by the CP/M runner; they
-// differ only in what happens between instructions. Each also comes once per
-// processor model, the third argument, which decides the flag rules alone;
-// RunChosenCORE takes the one ModelCPU names. Due(pc, count) is asked before
-// every fetch, count being the number of instructions begun in this
-// run, this one included; when it answers true the globals are brought up to
-// date and Act(count) runs, which may change any of them and returns true to
-// end the run before this instruction is fetched. State is the working
-// copy's type: CoreSTATE, or a type derived from it whose bus helpers do
-// more (core.h).
+// RunCORE runs instructions until the run's policy, or in kept time the
+// end of the slice, says stop; then it brings the globals up to date and
+// returns why, as bits. Whoever drives it acts on that between runs (the
+// machine's keyboard poll, the host's slice, a debugger's stop, the CP/M
+// runner's BDOS) and calls it again: a run always begins by fetching the
+// instruction the last one stopped before, whose stop has been dealt with,
+// so a run never stops where it starts. PollCOUNT numbers that instruction.
 //
-// Timed adds the clock: each instruction adds its states to CpuCYCLES, EI
-// and DI reach the speaker stamped with that count, and Act also runs once
-// the count reaches SliceEND. Around Act the count of instructions is in
-// PollCOUNT, where Act may change it. Carried starts the count from
-// PollCOUNT instead of 0, where the run goes on from a restored state.
-// OneHead sends every handler back to one shared loop head instead of a
-// copy of its own: slower, but each copy's indirect jump has an edge to
-// every handler, and a loop of 256 of them takes the compiler about five
-// times as long; the debugger's loops, which need not be the fastest, are
-// built so.
+// A policy is a kind of run:
+//   using State = CoreSTATE, or a type derived from it whose bus helpers
+//     do more (core.h);
+//   static constexpr bool OneHead: every handler goes back to one shared
+//     loop head instead of a copy of its own. Slower, but each copy's
+//     indirect jump has an edge to every handler, and a loop of 256 of them
+//     takes the compiler several times as long: the debugger's and the
+//     tests' loops, which need not be the fastest, are built so;
+//   static bool Due(uint16_t pc, uint64_t count): asked before every fetch,
+//     count being the number of the instruction about to begin at pc; true
+//     sends the loop to its cold path;
+//   static unsigned Why(uint16_t pc, uint64_t count): asked there, with the
+//     globals up to date: the reasons to stop, 0 to go on. It never calls the
+//     host and changes no register.
+// The processor model, the second argument, decides the flag rules alone;
+// RunChosenCORE takes the one ModelCPU names. Timed adds the clock: each
+// instruction adds its states to CpuCYCLES, EI and DI reach the speaker
+// stamped with that count, and the run also stops once the count reaches
+// SliceEND.
 #pragma once
 
 #include "cpu/arith.h"
@@ -37,15 +42,19 @@
 #include "cpu/transfer.h"
 
 // Out of line and cold, so that the compiler lays the handlers out with the
-// fetch and dispatch as one straight run and the hook's path off to the side.
-template <bool (*Act)(uint64_t count)>
-[[gnu::cold, gnu::noinline]] bool ActCOLD(uint64_t count) { return Act(count); }
+// fetch and dispatch as one straight run and the stop's path off to the side.
+template <class Policy, bool Timed>
+[[gnu::cold, gnu::noinline]] unsigned StopCOLD(uint16_t pc, uint64_t count) {
+  unsigned why = Policy::Why(pc, count);
+  if (Timed && CpuCYCLES >= SliceEND) why |= STOP_SLICE;
+  return why;
+}
 
 // WebAssembly has no indirect jump: each goto* becomes a switch over all
 // 256 handlers of its own, which more than doubled the time the page takes
 // to build, so there every loop has one head; so too in builds
-// instrumented for edge coverage, ZAV_SHARED_HEAD, where splitting those
-// edges took minutes.
+// instrumented for edge coverage or bus tracing, ZAV_SHARED_HEAD, where
+// splitting those edges took minutes.
 #if defined(__wasm__) || defined(ZAV_SHARED_HEAD)
 inline constexpr bool ONE_HEAD_BUILD = true;
 #else
@@ -59,10 +68,10 @@ inline constexpr bool ONE_HEAD_BUILD = false;
 
 // Flattened: every bus helper and handler is inlined, the screen check of a
 // store included, so nothing in the loop calls out but the device, screen
-// and speaker code and the hook.
-template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count), CpuMODEL Model,
-          class State = CoreSTATE, bool Timed = false, bool Carried = false, bool OneHead = false>
-[[gnu::flatten]] void RunCORE() {
+// and speaker code and the cold stop.
+template <class Policy, CpuMODEL Model, bool Timed = false>
+[[gnu::flatten]] unsigned RunCORE() {
+  using State = typename Policy::State;
   static const void* const OpTABLE[256] = {
       &&op_00, &&op_01, &&op_02, &&op_03, &&op_04, &&op_05, &&op_06, &&op_07,
       &&op_00, &&op_09, &&op_0A, &&op_0B, &&op_0C, &&op_0D, &&op_0E, &&op_0F,
@@ -100,7 +109,7 @@ template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count),
   State k;
   LoadSTATE(k);
   k.f = HeldFLAGS<Model>(k.f);
-  uint64_t count = Carried ? PollCOUNT : 0, cycles = CpuCYCLES, until = SliceEND;
+  uint64_t count = PollCOUNT, cycles = CpuCYCLES, until = SliceEND;
   uint8_t op;
 
 // After the fetch k.pc is the address after the opcode. Handlers pass data
@@ -108,8 +117,8 @@ template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count),
 #define HEAD                                                                  \
   do {                                                                        \
     ++count;                                                                  \
-    if (Due(static_cast<uint16_t>(k.pc), count) || (Timed && cycles >= until)) [[unlikely]] \
-      goto hook;                                                              \
+    if (Policy::Due(static_cast<uint16_t>(k.pc), count) || (Timed && cycles >= until)) [[unlikely]] \
+      goto stop;                                                              \
     op = FetchBYTE(k);                                                        \
     if constexpr (Timed) cycles += StatesOF(k.f, op);                         \
     goto* OpTABLE[op];                                                        \
@@ -117,24 +126,23 @@ template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count),
 
 #define NEXT                              \
   do {                                    \
-    if constexpr (OneHead || ONE_HEAD_BUILD) \
+    if constexpr (Policy::OneHead || ONE_HEAD_BUILD) \
       goto next;                          \
     else                                  \
       HEAD;                               \
   } while (0)
 
+  goto resume;
 // Unused where every handler has its own head.
 next:
   __attribute__((unused));
   HEAD;
-hook:
+stop:
   SaveSTATE(k);
   PollCOUNT = count;
   if constexpr (Timed) CpuCYCLES = cycles;
-  if (ActCOLD<Act>(count)) return;
-  LoadSTATE(k);
-  k.f = HeldFLAGS<Model>(k.f);
-  count = PollCOUNT, cycles = CpuCYCLES, until = SliceEND;
+  if (const unsigned why = StopCOLD<Policy, Timed>(static_cast<uint16_t>(k.pc), count)) return why;
+resume:
   op = FetchBYTE(k);
   if constexpr (Timed) cycles += StatesOF(k.f, op);
   goto* OpTABLE[op];
@@ -403,12 +411,14 @@ hook:
 #pragma GCC diagnostic pop
 
 // The loop of the model in ModelCPU, as it stands when the run starts.
-template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count), class State = CoreSTATE,
-          bool Timed = false, bool Carried = false, bool OneHead = false>
-void RunChosenCORE() {
-  if (ModelCPU == CpuMODEL::ZAVIK) {
-    RunCORE<Due, Act, CpuMODEL::ZAVIK, State, Timed, Carried, OneHead>();
-  } else {
-    RunCORE<Due, Act, CpuMODEL::I8080, State, Timed, Carried, OneHead>();
-  }
+template <class Policy, bool Timed = false>
+unsigned RunChosenCORE() {
+  if (ModelCPU == CpuMODEL::ZAVIK) return RunCORE<Policy, CpuMODEL::ZAVIK, Timed>();
+  return RunCORE<Policy, CpuMODEL::I8080, Timed>();
+}
+
+// A run in kept time or not, as KeptHZ says.
+template <class Policy>
+unsigned RunKeptCORE() {
+  return KeptHZ ? RunChosenCORE<Policy, true>() : RunChosenCORE<Policy, false>();
 }

@@ -20,7 +20,7 @@
 #include "debug/show.h"
 #include "debug/trace.h"
 #include "memory/memory.h"
-#include "platform/backend.h"
+#include "platform/hostlink.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/wholefile.h"

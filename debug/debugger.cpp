@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "cpu/cpu.h"
 #include "debug/commands.h"
 #include "debug/output.h"
 #include "debug/run.h"
@@ -12,7 +13,7 @@
 #include "debug/terminal.h"
 #include "debug/trace.h"
 #include "memory/memory.h"
-#include "platform/backend.h"
+#include "platform/hostlink.h"
 #include "platform/platform.h"
 
 namespace {
@@ -105,22 +106,32 @@ bool DebugSTART(const DebugOPTIONS& options, std::string& error) {
 
 bool DebugACTIVE() { return Active; }
 
+// As CPU_execute: runs until the console is asked for or the session ends.
+// A run that F10 cut short goes on after the console without a prompt; a
+// stop that fell at that same poll is reported once the console is left.
 void DebugEXECUTE() {
   if (Prompt && !Started) SayFIRST();
   Started = true;
   for (;;) {
+    if (PendingSTOP != StopWHY::NONE) {
+      SaySTOP(PendingSTOP);
+      PendingSTOP = StopWHY::NONE;
+      Resume = false;
+    }
     if (Prompt && !Resume) {
-      if (!PromptRUN()) return;
+      if (!PromptRUN()) break;
       ClearSTOP();
     }
     Resume = false;
-    switch (const StopWHY why = RunMACHINE(Request)) {
-      case StopWHY::CONSOLE: Resume = true; return;
-      case StopWHY::QUIT: return;
-      case StopWHY::RESELECT: Resume = true; break;
-      default: SaySTOP(why); break;
+    const StopWHY why = RunMACHINE(Request);
+    if (why == StopWHY::CONSOLE) {
+      Resume = PendingSTOP == StopWHY::NONE;
+      break;
     }
+    if (why == StopWHY::QUIT) break;
+    SaySTOP(why);
   }
+  CPU_leave();
 }
 
 void DebugEND() {

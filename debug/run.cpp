@@ -1,14 +1,35 @@
-// The debugger's runs: the loop instantiations and the checks between instructions.
+// The debugger's runs: its policies of the interpreter's loop, and what
+// happens where a run stops.
 #include "debug/run.h"
+
+#include <algorithm>
 
 #include "cpu/dispatch.h"
 #include "debug/show.h"
 #include "debug/trace.h"
-#include "platform/backend.h"
+#include "platform/hostlink.h"
 
 PointDEF* StopPOINT;
+StopWHY PendingSTOP = StopWHY::NONE;
 
 namespace {
+
+constexpr unsigned STOP_BREAK = STOP_OWN, STOP_TARGET = STOP_OWN << 1, STOP_WATCH = STOP_OWN << 2,
+                   STOP_STEPS = STOP_OWN << 3;
+
+RunREQUEST* Request;
+uint64_t Ran;         // instructions run for the request in this call
+uint64_t RequestEND;  // the request stops before the instruction of this number
+uint64_t StepEND;     // and the loop before this one: RequestEND, or the next instruction in a trace
+
+bool PollDUE(uint64_t count) { return (count & POLL_MASK) == 0; }
+
+// Signed distance, so a stack that wraps below 0000h still compares right.
+bool StackBACK() { return static_cast<int16_t>(reg_SP - Request->sp_floor) >= 0; }
+
+bool TargetMET() {
+  return (Request->target_page == ANY_PAGE || Request->target_page == LastPAGE) && (!Request->over || StackBACK());
+}
 
 // The watched run's state: the same working copy, with bus helpers that
 // report each data access to the watchpoints after it is made.
@@ -25,71 +46,85 @@ inline void WriteBYTE(WatchedSTATE& k, uint32_t a, uint8_t v) {
   if (WatchMAP[a] & WATCH_WRITE) [[unlikely]] WatchACCESS(true, a, v);
 }
 
-RunREQUEST* Request;
-uint64_t StepLIMIT;  // the run stops before instruction StepLIMIT + 1
-bool TracedRUN;
-uint64_t StopCOUNT;
-StopWHY StopREASON;
+// Breakpoints, a step count, a target: one look at the map before each fetch.
+struct BreakPOLICY {
+  using State = CoreSTATE;
+  static constexpr bool OneHead = true;
+  static bool Due(uint16_t pc, uint64_t count) { return BreakMAP[pc] || count >= StepEND || PollDUE(count); }
+  // The steps come first: an instruction that ends a step neither counts
+  // as a breakpoint's hit nor stops there, and the next run starts on it.
+  static unsigned Why(uint16_t pc, uint64_t count) {
+    unsigned why = PollDUE(count) ? STOP_POLL : 0;
+    if (count >= StepEND) why |= STOP_STEPS;
+    if (count >= RequestEND) return why;
+    const uint8_t mark = BreakMAP[pc];
+    if ((mark & BREAK_USER) && (StopPOINT = BreakHIT(pc, LastPAGE))) return why | STOP_BREAK;
+    if ((mark & BREAK_TARGET) && TargetMET()) return why | STOP_TARGET;
+    return why;
+  }
+};
 
-bool PollDUE(uint64_t count) { return (count & POLL_MASK) == 0; }
+// Watchpoints too: the instruction about to run is noted for their reports.
+struct WatchPOLICY {
+  using State = WatchedSTATE;
+  static constexpr bool OneHead = true;
+  static bool Due(uint16_t pc, uint64_t count) {
+    InstrPC = pc;
+    InstrPAGE = LastPAGE;
+    return WatchCOUNT || BreakPOLICY::Due(pc, count);
+  }
+  static unsigned Why(uint16_t pc, uint64_t count) {
+    if (WatchCOUNT) return STOP_WATCH | (PollDUE(count) ? STOP_POLL : 0);
+    return BreakPOLICY::Why(pc, count);
+  }
+};
 
-bool PlainDUE(uint16_t, uint64_t count) { return PollDUE(count); }
+unsigned RunPOLICY(bool traced) {
+  if (traced || WatchARMED()) return RunKeptCORE<WatchPOLICY>();
+  if (BreakARMED() || Request->target || RequestEND != UINT64_MAX) return RunKeptCORE<BreakPOLICY>();
+  return CPU_run();
+}
 
-bool BreakDUE(uint16_t pc, uint64_t count) { return BreakMAP[pc] || count > StepLIMIT || PollDUE(count); }
-
-bool WatchDUE(uint16_t pc, uint64_t count) {
-  InstrPC = pc;
+// The request's count is kept apart from the loop's, which a state
+// restored at a poll may move.
+unsigned RunONCE() {
+  const bool traced = TraceON();
+  RequestEND = Request->steps ? PollCOUNT + (Request->steps - Ran) : UINT64_MAX;
+  StepEND = traced ? std::min(RequestEND, PollCOUNT + 1) : RequestEND;
+  if (traced) TraceLINE();
+  // The first instruction of a run is fetched without a look before it.
+  InstrPC = reg_PC;
   InstrPAGE = LastPAGE;
-  return WatchCOUNT || BreakDUE(pc, count);
+  const uint64_t before = PollCOUNT;
+  const unsigned why = RunPOLICY(traced);
+  Ran += PollCOUNT - before;
+  return why;
 }
 
-bool TraceDUE(uint16_t pc, uint64_t) {
-  InstrPC = pc;
-  InstrPAGE = LastPAGE;
-  return true;
+StopWHY StopOF(unsigned why) {
+  if (why & STOP_WATCH) return StopWHY::WATCH;
+  if ((why & STOP_STEPS) && Request->steps && Ran >= Request->steps) return StopWHY::STEPS;
+  if (why & STOP_BREAK) return StopWHY::BREAK;
+  if (why & STOP_TARGET) return StopWHY::TARGET;
+  return StopWHY::NONE;
 }
 
-bool StopBY(StopWHY why) {
-  StopREASON = why;
-  return true;
-}
-
-// The machine's own poll, and the debugger's stop request on top of it.
-bool PollSTOPS() {
-  const bool f10 = CPU_poll();
-  if (HostQUIT()) return StopBY(StopWHY::QUIT);
-  if (f10) return StopBY(StopWHY::CONSOLE);
-  if (StopACCEPTED() && HostSTOP()) return ClearSTOP(), StopBY(StopWHY::USER);
-  return false;
-}
-
-// Signed distance, so a stack that wraps below 0000h still compares right.
-bool StackBACK() { return static_cast<int16_t>(reg_SP - Request->sp_floor) >= 0; }
-
-bool TargetMET() {
-  return (Request->target_page == ANY_PAGE || Request->target_page == LastPAGE) && (!Request->over || StackBACK());
-}
-
-bool BreakSTOPS() {
-  const uint8_t mark = BreakMAP[reg_PC];
-  if ((mark & BREAK_USER) && (StopPOINT = BreakHIT(reg_PC, LastPAGE))) return StopBY(StopWHY::BREAK);
-  return (mark & BREAK_TARGET) && TargetMET() && StopBY(StopWHY::TARGET);
-}
-
-// Before instruction number count of the run. The first instruction of a
-// run is never held by the breakpoint it stands on, so a run can leave it;
-// the steps and breakpoints are looked at before the poll, so a run that
-// F10 or the end of a trace cut short resumes with neither missed.
-bool DebugACT(uint64_t count) {
-  if (KeptHZ != 0) CPU_slice();
-  StopCOUNT = count;
-  if (WatchCOUNT) return StopBY(StopWHY::WATCH);
-  if (count > StepLIMIT) return StopBY(StopWHY::STEPS);
-  if (count > 1 && BreakMAP[reg_PC] && BreakSTOPS()) return true;
-  if (PollDUE(count) && PollSTOPS()) return true;
-  if (TracedRUN && !TraceON()) return StopBY(StopWHY::RESELECT);
-  if (TracedRUN) TraceLINE();
-  return false;
+// Where a run stopped: the machine's own slice and poll come first, as
+// they would without the debugger, so its rhythm stays the machine's.
+StopWHY Between(unsigned why) {
+  if (why & STOP_SLICE) {
+    HostSLICE(CpuCYCLES);
+    CPU_newslice();
+  }
+  const StopWHY stop = StopOF(why);
+  if (why & STOP_POLL) {
+    const bool f10 = CPU_poll();
+    if (HostQUIT()) return StopWHY::QUIT;
+    if (f10) return PendingSTOP = stop, StopWHY::CONSOLE;
+    if (stop == StopWHY::NONE && StopACCEPTED() && HostSTOP()) return ClearSTOP(), StopWHY::USER;
+  }
+  if ((why & STOP_SLICE) && HostQUIT()) return StopWHY::QUIT;
+  return stop;
 }
 
 void MarkTARGET(bool on) {
@@ -98,36 +133,19 @@ void MarkTARGET(bool on) {
   mark = static_cast<uint8_t>(on ? mark | BREAK_TARGET : mark & ~BREAK_TARGET);
 }
 
-// One loop head each (the last argument): four loops of two models, kept
-// time or not, with a head per handler took minutes to compile.
-template <bool Timed>
-void RunLOOPS() {
-  if (TracedRUN) RunChosenCORE<TraceDUE, DebugACT, WatchedSTATE, Timed, false, true>();
-  else if (WatchARMED()) RunChosenCORE<WatchDUE, DebugACT, WatchedSTATE, Timed, false, true>();
-  else if (BreakARMED() || Request->target || Request->steps) RunChosenCORE<BreakDUE, DebugACT, CoreSTATE, Timed, false, true>();
-  else RunChosenCORE<PlainDUE, DebugACT, CoreSTATE, Timed, false, true>();
-}
-
-// With a clock kept, the debugger's runs keep it too.
-void RunLOOP() {
-  TracedRUN = TraceON();
-  if (KeptHZ == 0) return RunLOOPS<false>();
-  CPU_newslice();
-  RunLOOPS<true>();
-}
-
 }  // namespace
 
 StopWHY RunMACHINE(RunREQUEST& request) {
   Request = &request;
-  StepLIMIT = request.steps ? request.steps : UINT64_MAX;
+  Ran = 0;
   WatchCOUNT = 0;
   StopPOINT = nullptr;
   MarkTARGET(true);
-  RunLOOP();
+  if (KeptHZ) CPU_newslice();
+  StopWHY stop;
+  while ((stop = Between(RunONCE())) == StopWHY::NONE) continue;
   MarkTARGET(false);
-  const uint64_t ran = StopCOUNT - 1;
-  request.done += ran;
-  if (request.steps) request.steps -= ran;
-  return StopREASON;
+  request.done += Ran;
+  if (request.steps) request.steps -= Ran;
+  return stop;
 }

@@ -1,9 +1,10 @@
-// Runs of the machine under the debugger. Each run picks, when it starts,
-// the cheapest instantiation of the interpreter's loop that can see what is
-// armed: with nothing armed it is the machine's own loop with only the
-// keyboard poll; breakpoints, a step count or a target add one look at a
-// map before each fetch; watchpoints add one look per data access; a trace
-// stops at every instruction.
+// Runs of the machine under the debugger. Each run picks, each time it goes
+// on, the cheapest kind of run that can see what is armed: with nothing
+// armed it is the machine's own loop, CPU_run, at the machine's speed; the
+// break policy (breakpoints, a step count, a target) adds one look at a map
+// before each fetch; the watch policy adds one look per data access. A
+// trace runs the watch policy one instruction at a time, writing a line
+// before each.
 #pragma once
 
 #include <cstdint>
@@ -11,14 +12,14 @@
 #include "debug/points.h"
 
 enum class StopWHY {
-  BREAK,     // a breakpoint, in StopPOINT
-  WATCH,     // after the instruction whose accesses are in WatchHITS
-  STEPS,     // the requested number of instructions ran
-  TARGET,    // run-to address or step over reached
-  USER,      // Ctrl+F12 or Ctrl+C
-  CONSOLE,   // F10 asks for the monitor console; the run resumes after it
-  QUIT,      // the window was closed or the script ended
-  RESELECT,  // the trace ended: the same run goes on in a faster loop
+  NONE,
+  BREAK,    // a breakpoint, in StopPOINT
+  WATCH,    // after the instruction whose accesses are in WatchHITS
+  STEPS,    // the requested number of instructions ran
+  TARGET,   // run-to address or step over reached
+  USER,     // Ctrl+F12 or Ctrl+C
+  CONSOLE,  // F10 asks for the monitor console; the run resumes after it
+  QUIT,     // the window was closed or the script ended
 };
 
 struct RunREQUEST {
@@ -32,6 +33,9 @@ struct RunREQUEST {
 };
 
 // Runs from reg_PC; when it stops, done and steps are brought up to date.
+// A stop that fell where the poll saw F10 comes back as CONSOLE, with the
+// stop itself in PendingSTOP, to be reported once the console is left.
 StopWHY RunMACHINE(RunREQUEST& request);
 
 extern PointDEF* StopPOINT;
+extern StopWHY PendingSTOP;

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "platform/backend.h"
+#include "platform/hostlink.h"
 #include "platform/platform.h"
 
 namespace {
@@ -52,7 +52,7 @@ bool WaitINPUT() {
   for (;;) {
     const int ready = poll(&input, 1, Window ? WAIT_MS : -1);
     if (ready != 0) return ready > 0 || errno != EINTR;
-    HostPOLL();
+    HostIDLE();
     if (HostQUIT() || HostSTOP()) return false;
   }
 }

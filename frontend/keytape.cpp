@@ -46,7 +46,7 @@ bool TapeSTART(const std::string& path, const std::string& replay_options, std::
   }
   ScriptMS = 0;
   std::fprintf(Script,
-               "# A zavemu window session, recorded. Replay it with the same ROM images,\n"
+               "# A zavemu session, recorded. Replay it with the same ROM images,\n"
                "# in a directory holding the same files: zavemu --headless%s%s --script FILE\n",
                replay_options.empty() ? "" : " ", replay_options.c_str());
   return true;

@@ -1,4 +1,4 @@
-// A window session recorded as a key script for the headless back end. Each
+// A session, the window's or the page's, recorded as a key script for the headless back end. Each
 // key event, and each host action that changes the machine or shows it (a
 // state saved or restored, a file dropped, a screenshot), is written at the
 // time of the headless clock at which the window handed it to the machine,

@@ -12,14 +12,14 @@
 #include "console/console.h"
 #include "cpu/cpu.h"
 #include "debug/debugger.h"
-#include "platform/backend.h"
 #include "frontend/headless/headless.h"
-#include "frontend/keytape.h"
-#include "platform/kepttime.h"
-#include "platform/platform.h"
-#include "platform/recorder.h"
-#include "frontend/sdl/sdl.h"
 #include "frontend/host.h"
+#include "frontend/keytape.h"
+#include "frontend/pace.h"
+#include "frontend/sdl/sdl.h"
+#include "frontend/session.h"
+#include "frontend/soundfile.h"
+#include "platform/platform.h"
 #include "shell/shell.h"
 #include "state/state.h"
 
@@ -200,11 +200,6 @@ int StartTIME(const HostOPTIONS& host) {
   return STATUS_BAD_OPTION;
 }
 
-void EndRECORDING() {
-  if (KeptHZ == 0) RecordTO(Backend().now_ms());
-  RecordCLOSE();
-}
-
 // What the command line names to start from: read and checked before the
 // display opens, put into the machine after the banner, the state first.
 struct StartFILES {
@@ -274,7 +269,7 @@ int RunHEADLESS(const HostOPTIONS& host, std::vector<char*>& machine_args) {
   }
   if (const int status = StartTIME(host)) return status;
   const int status = StartMACHINE(host, machine_args);
-  EndRECORDING();
+  SessionEND();
   return HeadlessFAILED() ? STATUS_DUMP_FAILED : status;
 }
 
@@ -287,7 +282,7 @@ int RunWINDOW(const HostOPTIONS& host, std::vector<char*>& machine_args) {
   }
   SdlSTART(host.window);
   const int status = StartMACHINE(host, machine_args);
-  EndRECORDING();
+  SessionEND();
   SdlSTOP();
   TapeSTOP();
   return status;

@@ -1,5 +1,7 @@
 #include "frontend/render.h"
 
+#include <utility>
+
 #include "platform/font.h"
 #include "platform/platform.h"
 #include "platform/textscreen.h"
@@ -41,4 +43,16 @@ void RenderDISPLAY(RgbIMAGE& image, bool cursor_on) {
   image.height = FRAME_H;
   image.pixels.resize(size_t(FRAME_W) * FRAME_H);
   for (int i = 0; i < FRAME_W * FRAME_H; ++i) image.pixels[i] = VgaPALETTE[FrameBUF[i] & 0x0F];
+}
+
+bool CursorON(uint64_t now_ms) { return DisplayMODE() == MODE_TEXT && now_ms / BLINK_MS % 2 == 0; }
+
+bool DisplayFRESH(ShownDISPLAY& display, uint64_t now_ms) {
+  RenderDISPLAY(display.image, CursorON(now_ms));
+  return display.stale || display.image.width != display.shown.width || display.image.pixels != display.shown.pixels;
+}
+
+void DisplaySHOWN(ShownDISPLAY& display) {
+  std::swap(display.image, display.shown);
+  display.stale = false;
 }

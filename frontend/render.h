@@ -1,5 +1,6 @@
 // Turns the current display (text screen or graphics frame) into RGB pixels
-// through the VGA default palette; shared by the window and the PNG dumps.
+// through the VGA default palette; shared by the window, the page and the
+// PNG dumps.
 #pragma once
 
 #include <cstdint>
@@ -13,3 +14,18 @@ struct RgbIMAGE {
 };
 
 void RenderDISPLAY(RgbIMAGE& image, bool cursor_on);
+
+// A VGA card turns the cursor on or off every 16 of its 70 frames a second.
+inline constexpr uint64_t BLINK_MS = 16 * 1000 / 70;
+bool CursorON(uint64_t now_ms);  // in text mode, at the host's time now_ms
+
+// The display as a window or a page shows it, drawn again only when it
+// changed, so an idle console costs nothing. stale: it must be drawn again
+// even if unchanged (the window was resized or covered).
+struct ShownDISPLAY {
+  RgbIMAGE image, shown;
+  bool stale = true;
+};
+// Renders the display into display.image: true when it must be shown.
+bool DisplayFRESH(ShownDISPLAY& display, uint64_t now_ms);
+void DisplaySHOWN(ShownDISPLAY& display);  // display.image was shown

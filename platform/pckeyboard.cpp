@@ -1,6 +1,5 @@
 #include "platform/pckeyboard.h"
 
-#include "platform/backend.h"
 #include "platform/platform.h"
 
 namespace {
@@ -182,7 +181,7 @@ void KeyUP(uint8_t scan) {
 int bioskey() {
   while (!KeyPENDING()) {
     if (HostQUIT()) return 0x011B;
-    Backend().wait();
+    HostWAIT();
   }
   return KeyTAKE();
 }

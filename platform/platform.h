@@ -55,10 +55,14 @@ void delay(unsigned ms);
 // ---- Kept time: the processor at a clock of its own instead of flat out.
 extern uint32_t KeptHZ;  // the processor's clock; 0: as fast as the host allows
 void SpeakerAT(unsigned hz, uint64_t cycle);  // sound(hz), or nosound() for 0, at that emulated state count
-void HostSLICE(uint64_t cycle);  // emulated time reached cycle: the host folds in events and catches up
 
-// ---- Host link, crossed only at the CPU's keyboard poll (or slice) and the console's waits.
-void HostPOLL();   // take pending host events; present the display now and then
+// ---- The host, crossed only between runs of the loop and in the console's waits.
+void HostPOLL();                  // at the keyboard poll: take host events; present the display now and then
+void HostSLICE(uint64_t cycle);   // kept time: emulated time reached cycle; the host folds in events and catches up
+void HostWAIT();                  // the console waits for a key
+void HostMODE(int mode);          // the display switched
+void HostBELL();
+void HostIDLE();                  // the machine stands: host events in, the display out
 bool HostQUIT();   // the user closed the window or the script ended
 bool HostSTOP();   // the user asked to stop the machine into the debugger
 void ClearSTOP();

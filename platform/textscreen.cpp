@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/backend.h"
 #include "platform/platform.h"
 
 TextCELL TextSCREEN[TEXT_ROWS][TEXT_COLS];
@@ -36,7 +35,7 @@ void TextPUT(char c, int attr) {
   switch (c) {
     case '\n': NewLINE(); return;
     case '\r': CursorCOL = 1; return;
-    case '\a': Backend().bell(); return;
+    case '\a': HostBELL(); return;
     case '\b': if (CursorCOL > 1) --CursorCOL; return;
     case '\t':
       do TextPUT(' ', attr); while ((CursorCOL - 1) % 8 != 0);

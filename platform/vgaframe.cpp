@@ -2,7 +2,6 @@
 
 #include "platform/vgaframe.h"
 
-#include "platform/backend.h"
 #include "platform/font.h"
 #include "platform/platform.h"
 #include "platform/textscreen.h"
@@ -52,7 +51,7 @@ void FramePUT(char c) {
   switch (c) {
     case '\n': FrameNEWLINE(); return;
     case '\r': FrameCOL = 0; return;
-    case '\a': Backend().bell(); return;
+    case '\a': HostBELL(); return;
     case '\b': if (FrameCOL > 0) --FrameCOL; return;
     default: break;
   }
@@ -72,7 +71,7 @@ void SetDisplayMODE(int mode) {
     TextCLEAR();
     TextATTR = ATTR_NORMAL;
   }
-  Backend().mode(mode);
+  HostMODE(mode);
 }
 
 int DisplayMODE() { return CurrentMODE; }

@@ -4,7 +4,7 @@
 // count at which they end.
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/tone.h"
 #include "tests/cpu_machine.h"
 
 namespace {
@@ -53,8 +53,6 @@ unsigned StatesOF(int op, uint8_t flags) {
   return static_cast<unsigned>(CpuCYCLES - 1000);
 }
 
-std::vector<std::pair<unsigned, uint64_t>> Edges;
-void NoteEDGE(unsigned hz, uint64_t cycle) { Edges.push_back({hz, cycle}); }
 
 using CyclesTest = CpuTest;
 
@@ -95,12 +93,12 @@ TEST_F(CyclesTest, AFixedProgramTakesTheHandSummedStates) {
 }
 
 TEST_F(CyclesTest, EiAndDiReachTheSpeakerAtTheStateTheyEnd) {
-  HostBACKEND backend = Backend();
-  backend.edge = NoteEDGE;
-  UseBACKEND(backend);
+  ToneEDGES().clear();
   Poke(0x0100, {0xFB, 0x00, 0x3E, 0x01, 0xF3, 0xFB});  // EI; NOP; MVI A,1; DI; EI
   CpuCYCLES = 40;
   RunTimedSTEPS(5);
+  std::vector<std::pair<unsigned, uint64_t>> edges;
+  for (const ToneCHANGE& edge : ToneEDGES()) edges.emplace_back(edge.hz, edge.tick);
   const std::vector<std::pair<unsigned, uint64_t>> expected = {{20, 44}, {0, 59}, {20, 63}};
-  EXPECT_EQ(Edges, expected);
+  EXPECT_EQ(edges, expected);
 }

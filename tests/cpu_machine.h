@@ -14,21 +14,26 @@
 #include "cpu/dispatch.h"
 #include "tests/support.h"
 
-inline uint64_t StepLIMIT;
-inline bool StepDUE(uint16_t, uint64_t count) { return count > StepLIMIT; }
-inline bool StepACT(uint64_t) { return true; }
+// The tests' own run: a step count, looked at before every fetch.
+inline uint64_t StepEND;
+struct StepPOLICY {
+  using State = CoreSTATE;
+  static constexpr bool OneHead = true;
+  static bool Due(uint16_t, uint64_t count) { return count >= StepEND; }
+  static unsigned Why(uint16_t, uint64_t) { return STOP_OWN; }
+};
 
 inline void RunSTEPS(uint64_t n) {
-  StepLIMIT = n;
-  RunChosenCORE<StepDUE, StepACT>();
+  StepEND = PollCOUNT + n;
+  RunChosenCORE<StepPOLICY>();
 }
 
 // The same through the kept-time loop, in one slice that never ends: the
 // states run are added to CpuCYCLES.
 inline void RunTimedSTEPS(uint64_t n) {
-  StepLIMIT = n;
+  StepEND = PollCOUNT + n;
   SliceEND = UINT64_MAX;
-  RunChosenCORE<StepDUE, StepACT, CoreSTATE, true>();
+  RunChosenCORE<StepPOLICY, true>();
 }
 
 // ROM bytes cannot be written through the bus.

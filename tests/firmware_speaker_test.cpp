@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/tone.h"
 #include "cpu/cpu.h"
 #include "memory/memory.h"
 #include "frontend/headless/headless.h"
@@ -55,14 +56,14 @@ TEST(SpeakerDemoTest, EiSoundsWhileSpaceIsDownAndDiSilences) {
   for (size_t i = 0; i < std::size(steps); ++i) {
     RunWITH(steps[i].keys);
     ASSERT_FALSE(HostQUIT());
-    EXPECT_EQ(ToneHZ(), steps[i].hz) << i;
+    EXPECT_EQ(SpeakerHZ(), steps[i].hz) << i;
     EXPECT_EQ(ToneSTARTS(), steps[i].starts) << i;
   }
   // Esc quits with the speaker silent, back to the monitor's banner: the
   // glyph of each letter in its cell of row 0, column c at C000h + c*256.
   RunWITH({SCAN_SPACE});
   RunWITH({SCAN_ESC});
-  EXPECT_EQ(ToneHZ(), 0u);
+  EXPECT_EQ(SpeakerHZ(), 0u);
   RunWITH({});  // the demo leaves once Esc is up
   const char banner[] = "Zavik-128 monitor";
   for (size_t c = 0; c + 1 < sizeof banner; ++c)

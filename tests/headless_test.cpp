@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "frontend/session.h"
 #include "frontend/headless/headless.h"
 #include "frontend/keynames.h"
 #include "platform/pckeyboard.h"
@@ -64,7 +65,7 @@ TEST_F(ScriptTest, ALineWithANulByteIsRefused) {
 TEST_F(ScriptTest, KeysArriveOnTheVirtualClock) {
   ASSERT_EQ(Load("wait 100\nkey A\nwait 1000\n"), "");
   EXPECT_EQ(bioskey(), 0x1E61);  // the key wait jumps to the press
-  EXPECT_EQ(VirtualMS(), 100u);
+  EXPECT_EQ(SessionMS(), 100u);
   EXPECT_EQ(KbdSCAN(), 0x1E);
   delay(30);
   EXPECT_EQ(KbdSCAN(), 0x9E);

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/hostlink.h"
+#include "frontend/session.h"
 #include "frontend/headless/headless.h"
-#include "platform/kepttime.h"
+#include "frontend/pace.h"
 #include "platform/platform.h"
 
 namespace {
@@ -98,20 +99,24 @@ TEST_F(KeptTimeTest, AStopIsLeftOutOfTheMeasuredSpeed) {
   EXPECT_EQ(PaceTEXT(), "2.00 MHz");
 }
 
+// The session hands the tone over where the machine stands, at the last slice.
 TEST_F(KeptTimeTest, WarpHandsASoundingToneBetweenTheTwoSounds) {
-  HostBACKEND backend = Backend();
+  BackEND backend = SessionBACKEND();
   backend.tone = NoteTONE;
   backend.edge = NoteEDGE;
-  UseBACKEND(backend);
+  SessionSTART(backend);
   SpeakerAT(20, 100);
-  SetWARP(true, 200, T0);
+  HostSLICE(150);
+  SessionDO(HostACTION::WARP, "");
   SpeakerAT(0, 300);
   SpeakerAT(20, 400);
-  SetWARP(false, 500, T0);
+  HostSLICE(450);
+  SessionDO(HostACTION::WARP, "");
   SpeakerAT(0, 600);
-  SetWARP(true, 700, T0);  // silent: nothing to hand over
-  const std::vector<std::string> expected = {"edge 20 at 100", "edge 0 at 200", "tone 20", "tone 0", "tone 20",
-                                             "tone 0",         "edge 20 at 500", "edge 0 at 600"};
+  HostSLICE(650);
+  SessionDO(HostACTION::WARP, "");  // silent: nothing to hand over
+  const std::vector<std::string> expected = {"edge 20 at 100", "edge 0 at 150", "tone 20", "tone 0", "tone 20",
+                                             "edge 20 at 450", "tone 0",        "edge 0 at 600"};
   EXPECT_EQ(Calls, expected);
   EXPECT_TRUE(KeptWARP());
 }

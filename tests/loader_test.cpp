@@ -11,7 +11,8 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "cpu/cpu.h"
-#include "platform/backend.h"
+#include "platform/hostlink.h"
+#include "frontend/session.h"
 #include "frontend/headless/headless.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
@@ -108,9 +109,9 @@ TEST_F(LoaderTest, RefusedFilesLeaveMemoryAloneWithTheirMessage) {
       if (c.vanish) {
         Vanishing = fs::current_path() / "x.zav";
         VanishWAITS = 0;
-        HostBACKEND backend = Backend();
-        backend.wait = VanishAndPICK;
-        UseBACKEND(backend);
+        HostLINK host = CurrentHOST();
+        host.wait = VanishAndPICK;
+        UseHOST(host);
       } else {
         KeyQUEUE(KEY_DOWN);
         KeyQUEUE(KEY_ENTER);
@@ -172,9 +173,9 @@ TEST_F(LoaderTest, AFileThatBecomesAFifoOrADeviceIsRefusedAtOnce) {
     Vanishing = fs::current_path() / "x.zav";
     VanishHOW = c.replace;
     VanishWAITS = 0;
-    HostBACKEND backend = Backend();
-    backend.wait = VanishAndPICK;
-    UseBACKEND(backend);
+    HostLINK host = CurrentHOST();
+    host.wait = VanishAndPICK;
+    UseHOST(host);
     const int files = OpenFILES();
     EXPECT_EQ(LoadFILE(), -1);
     EXPECT_EQ(Trimmed(24), "Cannot open file: \"x.zav\"");
@@ -310,8 +311,8 @@ TEST_F(LoaderTest, TheClosingKeyIsReleasedBeforeTheLoaderReturns) {
     EXPECT_EQ(LoadFILE(), 0);
     EXPECT_EQ(Trimmed(25), "Ok! Press any key");
     EXPECT_EQ(KbdSCAN(), scan | SCAN_BREAK);
-    EXPECT_GE(VirtualMS(), 510u);
-    EXPECT_LT(VirtualMS(), 700u);
+    EXPECT_GE(SessionMS(), 510u);
+    EXPECT_LT(SessionMS(), 700u);
     EXPECT_FALSE(KeyPENDING());
   }
 }

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/backend.h"
+#include "platform/hostlink.h"
+#include "frontend/session.h"
 #include "frontend/headless/headless.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
@@ -352,9 +353,9 @@ TEST_F(PickerTest, ThreeHundredFilesAreAllReachable) {
 TEST_F(PickerTest, ADirectoryThatCannotBeEnteredIsReturnedAsTheChoice) {
   fs::create_directory(dir / "GONE");
   Vanishing = dir / "GONE";
-  HostBACKEND backend = Backend();
-  backend.wait = VanishAndCHOOSE;
-  UseBACKEND(backend);
+  HostLINK host = CurrentHOST();
+  host.wait = VanishAndCHOOSE;
+  UseHOST(host);
   std::string name;
   EXPECT_EQ(GetFileNAME("ZAV", name), 0);
   EXPECT_EQ(name, "GONE");
@@ -449,9 +450,9 @@ TEST_F(PickerTest, TheSelectionIsAlwaysDrawn) {
              KEY_RIGHT, Letter('f'), KEY_RIGHT, KEY_RIGHT, KEY_LEFT, KEY_HOME,    KEY_ESC};
   // The selection before each of those keys.
   const int selected[] = {0, 155, 154, 0, 155, 0, 151, 131, 111, 131, 132, 152, 12, 152, 0};
-  HostBACKEND backend = Backend();
-  backend.wait = SeeAndFEED;
-  UseBACKEND(backend);
+  HostLINK host = CurrentHOST();
+  host.wait = SeeAndFEED;
+  UseHOST(host);
   std::string name;
   EXPECT_EQ(GetFileNAME("ZAV", name), 27);
   ASSERT_EQ(SeenHIGHLIGHTS.size(), std::size(selected));

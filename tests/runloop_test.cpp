@@ -1,5 +1,6 @@
 // The interpreter's frame (fetch, poll, register moves) and the shell's run
 // loop between emulation and the console.
+#include "frontend/session.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 
 #include "cpu/cpu.h"
 #include "frontend/headless/headless.h"
-#include "platform/kepttime.h"
+#include "frontend/pace.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/textscreen.h"
@@ -146,7 +147,7 @@ TEST_F(LoopTest, KeptTimeScriptWaitsAreEmulatedMilliseconds) {
   // the first instruction at or past 2,000,000.
   EXPECT_EQ(CpuCYCLES, 2000006u);
   EXPECT_EQ(reg_PC, 0x0002);
-  EXPECT_EQ(VirtualMS(), 1000u);
+  EXPECT_EQ(SessionMS(), 1000u);
 }
 
 TEST_F(LoopTest, KeptTimeHandsKeysToTheMachineAtTheNextSlice) {

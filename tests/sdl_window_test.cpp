@@ -15,8 +15,9 @@
 
 #include "cpu/cpu.h"
 #include "memory/memory.h"
-#include "platform/backend.h"
-#include "platform/kepttime.h"
+#include "platform/hostlink.h"
+#include "frontend/session.h"
+#include "frontend/pace.h"
 #include "frontend/headless/headless.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
@@ -60,10 +61,12 @@ SDL_Event KeyEVENT(SDL_Scancode key, bool down, uint16_t mod = KMOD_NONE, bool r
   return event;
 }
 
-// Queues the events as one batch, as the host delivers them between two polls, and folds them in.
+// Queues the events as one batch, as the host delivers them, and hands them
+// all to the machine: a key wait takes them in, a delay hands over the rest.
 void Deliver(std::initializer_list<SDL_Event> events) {
   for (SDL_Event event : events) ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-  Backend().wait();
+  HostWAIT();
+  delay(0);
 }
 
 std::vector<uint16_t> Queued() {
@@ -183,7 +186,7 @@ TEST_F(SdlWindowTest, ClosingTheWindowEndsTheMachine) {
 TEST_F(SdlWindowTest, PictureKeepsFourByThreeInAnyWindow) {
   SetDisplayMODE(MODE_GRAPHICS);
   std::memset(FrameBUF, 15, sizeof FrameBUF);
-  Backend().present();
+  SessionBACKEND().present();
   SDL_Surface* surface = WindowSURFACE();
   ASSERT_NE(surface, nullptr);
   ASSERT_EQ(surface->w, 640);
@@ -195,7 +198,7 @@ TEST_F(SdlWindowTest, PictureKeepsFourByThreeInAnyWindow) {
   SDL_Event nudge{};
   nudge.type = SDL_USEREVENT;
   Deliver({nudge});
-  Backend().present();
+  SessionBACKEND().present();
   surface = WindowSURFACE();
   ASSERT_EQ(surface->w, 1000);
   const struct {
@@ -211,9 +214,9 @@ TEST_F(SdlWindowTest, TheWindowShowsTheRedrawAModeWritePutOff) {
   ASSERT_EQ(AllocMEMORY(), 0);
   std::memset(BufPAGE0 + 0xC000, 0xFF, 0x3000);
   SetDisplayMODE(MODE_GRAPHICS);
-  Backend().present();
+  SessionBACKEND().present();
   Poke(0xF800, {0x00});
-  Backend().present();
+  SessionBACKEND().present();
   SDL_Surface* surface = WindowSURFACE();
   ASSERT_NE(surface, nullptr);
   for (auto [x, y] : {std::pair{0, 0}, {639, 479}, {320, 240}})
@@ -255,17 +258,17 @@ TEST_F(SdlWindowTest, ATinyWindowIsDrawnWithoutHarm) {
     SCOPED_TRACE(testing::Message() << w << "x" << h);
     SDL_SetWindowSize(window, w, h);
     Deliver({nudge});
-    Backend().present();
+    SessionBACKEND().present();
     ASSERT_NE(WindowSURFACE(), nullptr);
     EXPECT_EQ(WindowSURFACE()->w, w);
   }
   SDL_MinimizeWindow(window);
   Deliver({nudge});
-  Backend().present();
+  SessionBACKEND().present();
   SDL_RestoreWindow(window);
   SDL_SetWindowSize(window, 640, 480);
   Deliver({nudge});
-  Backend().present();
+  SessionBACKEND().present();
   EXPECT_EQ(PixelAT(WindowSURFACE(), 320, 240), 0xFFFFFFu);
   EXPECT_EQ(PixelAT(WindowSURFACE(), 639, 479), 0xFFFFFFu);
 }
@@ -300,8 +303,8 @@ TEST_F(SdlWindowTest, LosingTheAudioDeviceLeavesTheMachineRunning) {
   Deliver({AudioDeviceEVENT(SDL_AUDIODEVICEREMOVED, device)});
   EXPECT_EQ(PlayingDEVICE(), 0u);
   sound(440);
-  Backend().bell();
-  Backend().sleep(30);
+  HostBELL();
+  delay(30);
   nosound();
   EXPECT_FALSE(HostQUIT());
 
@@ -342,7 +345,7 @@ TEST_F(SdlWindowTest, SleepFoldsEventsAndEndsWhenTheWindowCloses) {
   SDL_Event key = KeyEVENT(SDL_SCANCODE_A, true);
   ASSERT_EQ(SDL_PushEvent(&key), 1);
   uint64_t start = SDL_GetTicks64();
-  Backend().sleep(40);
+  delay(40);
   EXPECT_GE(SDL_GetTicks64() - start, 40u);
   EXPECT_EQ(KbdSCAN(), 0x1E);
 
@@ -350,7 +353,7 @@ TEST_F(SdlWindowTest, SleepFoldsEventsAndEndsWhenTheWindowCloses) {
   quit.type = SDL_QUIT;
   ASSERT_EQ(SDL_PushEvent(&quit), 1);
   start = SDL_GetTicks64();
-  Backend().sleep(10000);
+  delay(10000);
   EXPECT_TRUE(HostQUIT());
   EXPECT_LT(SDL_GetTicks64() - start, 1000u);
 }
@@ -361,7 +364,7 @@ namespace {
 std::vector<std::vector<uint32_t>> WatchWINDOW() {
   std::vector<std::vector<uint32_t>> looks;
   for (int i = 0; i < 4; ++i) {
-    Backend().sleep(120);
+    delay(120);
     SDL_Surface* surface = WindowSURFACE();
     std::vector<uint32_t> look;
     for (int y = 0; y < surface->h; y += 2)
@@ -389,8 +392,8 @@ TEST(SdlLazyWindowTest, NoWindowUntilTheFirstDisplaySwitch) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   SdlSTART(SdlOPTIONS{});
-  Backend().pump();
-  Backend().present();
+  SessionBACKEND().pump();
+  SessionBACKEND().present();
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the help page and start-up failures need no window";
   SetDisplayMODE(MODE_GRAPHICS);
   EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
@@ -449,10 +452,10 @@ TEST_F(SdlWindowTest, CtrlF11WithoutAKeptSpeedOnlySaysSo) {
 TEST_F(SdlWindowTest, ASliceWaitsForTheHostClockAndTakesEvents) {
   KeptSTART(2000000);
   const uint64_t start = SDL_GetTicks64();
-  Backend().slice(0);  // the clock starts here
+  HostSLICE(0);  // the clock starts here
   SDL_Event key = KeyEVENT(SDL_SCANCODE_A, true);
   ASSERT_EQ(SDL_PushEvent(&key), 1);
-  Backend().slice(40000);  // 20 ms on: due then, or started again if the host fell behind
+  HostSLICE(40000);  // 20 ms on: due then, or started again if the host fell behind
   EXPECT_GE(SDL_GetTicks64() - start, 19u);
   EXPECT_EQ(KbdSCAN(), 0x1E);
 }
@@ -626,7 +629,7 @@ TEST_F(SdlMachineTest, ARecordingReplaysToTheSameKeyboard) {
   Deliver({KeyEVENT(SDL_SCANCODE_MINUS, true), KeyEVENT(SDL_SCANCODE_RSHIFT, false)});
   Deliver({KeyEVENT(SDL_SCANCODE_PAUSE, true), KeyEVENT(SDL_SCANCODE_PAUSE, false, KMOD_CTRL)});
   Deliver({DropEVENT((dir / "MARK.ZAV").string())});
-  Backend().sleep(20);
+  delay(20);
   Deliver({KeyEVENT(SDL_SCANCODE_9, true, KMOD_LCTRL)});
   TapeSTOP();
   const std::vector<uint16_t> queued = Queued();

@@ -17,7 +17,7 @@
 #include "cpu/cpu.h"
 #include "memory/memory.h"
 #include "frontend/headless/headless.h"
-#include "platform/kepttime.h"
+#include "frontend/pace.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "state/state.h"

@@ -1,7 +1,7 @@
-// The scripted back end. Time is virtual: each CPU keyboard poll costs one
-// millisecond (in kept time, each emulated millisecond does), a delay()
-// jumps the clock, and a key wait jumps straight to the next scripted
-// event, so runs take no wall time and repeat exactly.
+// The scripted back end. Time is the session's clock: each CPU keyboard
+// poll costs one millisecond (in kept time, each emulated millisecond does),
+// a delay() jumps the clock, and a key wait jumps straight to the next
+// scripted event, so runs take no wall time and repeat exactly.
 #include "frontend/headless/headless.h"
 
 #include <algorithm>
@@ -11,16 +11,15 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/files.h"
 #include "frontend/keynames.h"
+#include "frontend/screenshot.h"
+#include "frontend/session.h"
+#include "platform/files.h"
+#include "platform/hostlink.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
-#include "frontend/screenshot.h"
 #include "platform/textscreen.h"
 #include "platform/wholefile.h"
-#include "shell/shell.h"
-#include "state/state.h"
 
 namespace {
 
@@ -39,12 +38,8 @@ constexpr uint64_t RUN_PAST_END_MS = 60000;  // a test that runs this long past 
 std::vector<ScriptSTEP> Steps;
 size_t NextSTEP = 0;
 uint64_t ScriptTIME = 0;  // when the next step added will be due
-uint64_t NowMS = 0;
-uint64_t SliceMS = 0;  // emulated milliseconds at the last slice, in kept time
 ScriptEND AtEND = ScriptEND::QUIT;
-unsigned CurrentTONE = 0;
 unsigned Bells = 0;
-unsigned ToneStarts = 0;
 bool DumpFAILED = false;
 
 // A file the run was asked for and could not write ends the run: what
@@ -59,21 +54,18 @@ void DumpWRITTEN(bool written, const std::string& path) {
 // A state or program file named by the script; a failure is reported and
 // the run goes on, as the window's host keys and a refused drop do.
 void RunFILE(const ScriptSTEP& step) {
-  const std::string path = FromSTART(step.path);
-  std::string error;
-  bool done = true;
   switch (step.kind) {
-    case StepKIND::SAVE: done = StateSAVE(path, error); break;
-    case StepKIND::RESTORE: done = StateRESTORE(path, error); break;
-    default: done = StartFILE(path, error) == 0; break;
+    case StepKIND::SAVE: SessionDO(HostACTION::SAVE, step.path); break;
+    case StepKIND::RESTORE: SessionDO(HostACTION::RESTORE, step.path); break;
+    default: SessionDO(HostACTION::DROP, step.path); break;
   }
-  if (!done) std::fprintf(stderr, "zavemu: %s\n", error.c_str());
 }
 
-void RunSTEP(const ScriptSTEP& step) {
+// false when the step must wait (a release the machine may not take yet).
+bool RunSTEP(const ScriptSTEP& step) {
   switch (step.kind) {
-    case StepKIND::PRESS: KeyDOWN(step.scan); break;
-    case StepKIND::RELEASE: KeyUP(step.scan); break;
+    case StepKIND::PRESS: return SessionKeyNOW(true, step.scan);
+    case StepKIND::RELEASE: return SessionKeyNOW(false, step.scan);
     case StepKIND::SHIFT: KbdSETSHIFT(step.scan); break;
     case StepKIND::SAVE:
     case StepKIND::RESTORE:
@@ -81,6 +73,7 @@ void RunSTEP(const ScriptSTEP& step) {
     case StepKIND::SHOT: DumpWRITTEN(WriteDisplayPNG(FromSTART(step.path)), step.path); break;
     case StepKIND::TEXT: DumpWRITTEN(WriteTextDUMP(FromSTART(step.path)), step.path); break;
   }
+  return true;
 }
 
 // Once the run has ended (a dump failed), no further step is taken.
@@ -88,15 +81,10 @@ bool StepDUE(uint64_t by_ms) {
   return !HostQUIT() && NextSTEP < Steps.size() && Steps[NextSTEP].due_ms <= by_ms;
 }
 
-void RunDUE() {
-  while (StepDUE(NowMS)) RunSTEP(Steps[NextSTEP++]);
-}
-
-bool ScriptDONE() { return NextSTEP == Steps.size() && NowMS >= ScriptTIME; }
+bool ScriptDONE() { return NextSTEP == Steps.size() && SessionMS() >= ScriptTIME; }
 
 [[noreturn]] void FailRUN(const char* why) {
-  std::fprintf(stderr, "headless run failed at %llu ms: %s\n",
-               static_cast<unsigned long long>(NowMS), why);
+  std::fprintf(stderr, "headless run failed at %llu ms: %s\n", static_cast<unsigned long long>(SessionMS()), why);
   std::fflush(stderr);
   std::_Exit(3);
 }
@@ -104,57 +92,36 @@ bool ScriptDONE() { return NextSTEP == Steps.size() && NowMS >= ScriptTIME; }
 void CheckEND() {
   if (!ScriptDONE() || AtEND == ScriptEND::RUN_ON) return;
   if (AtEND == ScriptEND::QUIT) RequestQUIT();
-  else if (NowMS > ScriptTIME + RUN_PAST_END_MS)
+  else if (SessionMS() > ScriptTIME + RUN_PAST_END_MS)
     FailRUN("the program ran 60 s past the end of the script without stopping");
 }
 
+// The steps due by the session's clock now.
 void Pump() {
-  ++NowMS;
-  RunDUE();
+  while (StepDUE(SessionMS()) && RunSTEP(Steps[NextSTEP])) ++NextSTEP;
   CheckEND();
 }
 
-void Wait() {
+// A key wait jumps to the next step; at the end of the script there is none.
+uint64_t Wait() {
+  const uint64_t now = SessionMS() - 1;  // where the wait began
   if (NextSTEP == Steps.size()) {
     if (AtEND == ScriptEND::FAIL) FailRUN("the program waits for a key that the script does not give");
-    NowMS = std::max(NowMS, ScriptTIME);
     RequestQUIT();
-    return;
+    return ScriptTIME > now ? ScriptTIME - now : 0;
   }
-  NowMS = std::max(NowMS, Steps[NextSTEP].due_ms);
-  RunDUE();
+  const uint64_t due = Steps[NextSTEP].due_ms;
+  return due > now ? due - now : 0;
 }
 
-void Sleep(unsigned ms) {
-  const uint64_t until = NowMS + ms;
-  while (StepDUE(until)) {
-    NowMS = std::max(NowMS, Steps[NextSTEP].due_ms);
-    RunSTEP(Steps[NextSTEP++]);
-  }
-  NowMS = until;
-  CheckEND();
-}
-
-// Kept time: the clock moves with emulated time, and delays and key waits
-// still jump it, so a script's waits are the program's own milliseconds.
-void Slice(uint64_t cycle) {
-  const uint64_t ms = cycle * 1000 / KeptHZ;
-  if (ms > SliceMS) NowMS += ms - SliceMS;
-  SliceMS = ms;
-  RunDUE();
-  CheckEND();
-}
-
-uint64_t ClockMS() { return NowMS; }
-
-void Present() {}
-void Tone(unsigned hz) {
-  CurrentTONE = hz;
-  if (hz) ++ToneStarts;
-}
-void Edge(unsigned hz, uint64_t) { Tone(hz); }
+void Nothing() {}
+void NoPACE(uint64_t) {}
+void NoSLEEP(unsigned) {}
+void NoMODE(int) {}
+void NoTONE(unsigned) {}
+void NoEDGE(unsigned, uint64_t) {}
+void NoTEXT(const std::string&) {}
 void Bell() { ++Bells; }
-void Mode(int) {}
 
 void AddSTEP(StepKIND kind, uint8_t scan, const std::string& path = {}) {
   Steps.push_back({ScriptTIME, kind, scan, path});
@@ -185,15 +152,23 @@ bool UnescapeTEXT(const std::string& raw, std::string& text) {
 void HeadlessSTART(ScriptEND at_end) {
   Steps.clear();
   NextSTEP = 0;
-  ScriptTIME = NowMS = SliceMS = 0;
+  ScriptTIME = 0;
   AtEND = at_end;
-  CurrentTONE = 0;
   Bells = 0;
-  ToneStarts = 0;
   DumpFAILED = false;
-  KbdRESET();
-  KeepStartDIR();
-  UseBACKEND({Pump, Wait, Present, Tone, Bell, Sleep, Mode, Slice, Edge, ClockMS});
+  SessionSTART({.pump = Pump,
+                .poll = Nothing,
+                .pace = NoPACE,
+                .wait = Wait,
+                .sleep = NoSLEEP,
+                .present = Nothing,
+                .mode = NoMODE,
+                .tone = NoTONE,
+                .edge = NoEDGE,
+                .bell = Bell,
+                .status = NoTEXT,
+                .notice = NoTEXT,
+                .now_ms = SessionMS});
 }
 
 void ScriptWAIT(unsigned ms) { ScriptTIME += ms; }
@@ -355,10 +330,7 @@ bool ScriptPARSE(const std::string& text, const std::string& origin, std::string
   return true;
 }
 
-uint64_t VirtualMS() { return NowMS; }
-unsigned ToneHZ() { return CurrentTONE; }
 unsigned BellCOUNT() { return Bells; }
-unsigned ToneSTARTS() { return ToneStarts; }
 bool HeadlessFAILED() { return DumpFAILED; }
 
 bool WriteTextDUMP(const std::string& path) {

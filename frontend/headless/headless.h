@@ -14,7 +14,7 @@ enum class ScriptEND {
   RUN_ON,  // the machine runs on with no keys (a debugger decides when it stops); a key wait ends it
 };
 
-void HeadlessSTART(ScriptEND at_end);  // becomes the back end, with an empty script at time 0
+void HeadlessSTART(ScriptEND at_end);  // becomes the session's back end, with an empty script at time 0
 
 // Script steps, each due when the previous one is plus any waits between them.
 void ScriptWAIT(unsigned ms);
@@ -33,10 +33,7 @@ bool ScriptLOAD(const std::string& path, std::string& error);  // the --script f
 // refused leaves the steps before it added.
 bool ScriptPARSE(const std::string& text, const std::string& origin, std::string& error);
 
-uint64_t VirtualMS();
-unsigned ToneHZ();      // the speaker's current frequency, 0 when silent
 unsigned BellCOUNT();   // bells rung so far
-unsigned ToneSTARTS();  // tones started so far; each start restarts the wave
 bool HeadlessFAILED();  // a shot or text step could not write its file, which ended the run
 
 bool WriteTextDUMP(const std::string& path);    // the 25 text rows

@@ -1,10 +1,10 @@
-// The desktop back end. Host events are folded into the keyboard model at
-// the CPU's poll, at most once a millisecond, and the display is presented
-// from there at most once per display refresh, so the emulated CPU runs
-// flat out in between. In kept time the same happens at every slice of
-// emulated time, after sleeping until the host clock has caught up. The
-// window opens at the first display switch: the help page and start-up
-// failures go to the terminal without one.
+// The desktop back end. Host events are taken at the machine's poll, at
+// most once a millisecond, and handed to the session; the display is
+// presented from there at most once per display refresh, so the emulated
+// CPU runs flat out in between. In kept time the same happens at every
+// slice of emulated time, after sleeping until the host clock has caught
+// up. The window opens at the first display switch: the help page and
+// start-up failures go to the terminal without one.
 #include "frontend/sdl/sdl.h"
 
 #include <SDL.h>
@@ -14,23 +14,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
 #include <string>
 #include <thread>
 
-#include "platform/backend.h"
-#include "platform/files.h"
-#include "frontend/keytape.h"
-#include "platform/kepttime.h"
-#include "platform/pckeyboard.h"
-#include "platform/platform.h"
+#include "frontend/pace.h"
 #include "frontend/render.h"
 #include "frontend/sdl/audio.h"
 #include "frontend/sdl/keymap.h"
-#include "frontend/screenshot.h"
-#include "shell/shell.h"
-#include "state/state.h"
+#include "frontend/session.h"
+#include "platform/hostlink.h"
+#include "platform/pckeyboard.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -40,8 +34,6 @@ constexpr int BASE_W = 640, BASE_H = 480;
 // Frames presented a second: no more than the display refreshes, and no
 // more than 60 however fast it refreshes, so presenting costs the machine little.
 constexpr int MOST_FRAMES = 60;
-// A VGA card turns the cursor on or off every 16 of its 70 frames a second.
-constexpr uint64_t BLINK_MS = 16 * 1000 / 70;
 
 struct TexturePLACE {
   SDL_Texture* texture = nullptr;
@@ -53,26 +45,9 @@ SDL_Window* Window = nullptr;
 SDL_Renderer* Renderer = nullptr;
 TexturePLACE Picture;  // the display at its own size
 TexturePLACE Sharp;    // the display enlarged by whole pixels
-RgbIMAGE Image, Shown;
-bool Stale = true;     // the window must be drawn again even if the display is unchanged
-uint64_t LastPOLL = 0, LastFRAME = 0;
+ShownDISPLAY Display;
+uint64_t LastFRAME = 0;
 uint64_t FramesPerSECOND = MOST_FRAMES;
-uint64_t LastCYCLE = 0;  // where kept time was at the last slice
-
-// The headless back end's clock, kept here too: one millisecond a poll (in
-// kept time, each emulated millisecond), a delay's length, and at least one
-// more at each key wait that ends. Host events reach the machine only at
-// those moments, each at a time the headless run also comes to at the same
-// point of the machine's run, so a recorded session replays exactly. FoldAT
-// is the time of the moment now; SliceMS the emulated milliseconds at the
-// last slice.
-uint64_t SessionMS = 0, FoldAT = 0, SliceMS = 0;
-
-// The host's own modifier state, at a window's opening or its focus.
-void SetSHIFT(uint8_t bits) {
-  TapeSHIFT(FoldAT, bits);
-  KbdSETSHIFT(bits);
-}
 
 // The window title: the machine's name, a status the host keeps there, and
 // for a few seconds a notice of what a host key or a dropped file did.
@@ -140,7 +115,7 @@ void OpenWINDOW() {
   SDL_SetWindowMinimumSize(Window, BASE_W / 2, BASE_H / 2);
   // Characters come from the keyboard model's US layout, not from the host's input method.
   SDL_StopTextInput();
-  SetSHIFT(ShiftBITS(SDL_GetModState()));
+  SessionSHIFT(ShiftBITS(SDL_GetModState()));
   SDL_DisplayMode display{};
   if (SDL_GetWindowDisplayMode(Window, &display) == 0 && display.refresh_rate > 0)
     FramesPerSECOND = static_cast<uint64_t>(std::min(display.refresh_rate, MOST_FRAMES));
@@ -187,91 +162,20 @@ void DrawPICTURE() {
   SDL_RenderPresent(Renderer);
 }
 
-bool CursorON() { return DisplayMODE() == MODE_TEXT && SDL_GetTicks64() / BLINK_MS % 2 == 0; }
-
-// Draws only when the display or the window changed, so an idle console costs nothing.
+// Draws only when the display or the window changed.
 void ShowDISPLAY() {
-  if (!Window) return;
-  RenderDISPLAY(Image, CursorON());
-  if (!Stale && Image.width == Shown.width && Image.pixels == Shown.pixels) return;
-  if (!FitTEXTURE(Picture, Image.width, Image.height, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest))
-    return;
-  SDL_UpdateTexture(Picture.texture, nullptr, Image.pixels.data(), Image.width * int(sizeof(uint32_t)));
+  if (!Window || !DisplayFRESH(Display, SDL_GetTicks64())) return;
+  const RgbIMAGE& image = Display.image;
+  if (!FitTEXTURE(Picture, image.width, image.height, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest)) return;
+  SDL_UpdateTexture(Picture.texture, nullptr, image.pixels.data(), image.width * int(sizeof(uint32_t)));
   DrawPICTURE();
-  std::swap(Image, Shown);
-  Stale = false;
-}
-
-std::string ShotNAME() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "zavemu-%Y%m%d-%H%M%S", &local);
-  std::string name = FromSTART(std::string(stamp) + ".png");
-  for (int n = 2; std::filesystem::exists(name); ++n)
-    name = FromSTART(std::string(stamp) + "-" + std::to_string(n) + ".png");
-  return name;
-}
-
-// Said in the window's title as well as on the terminal, which the user
-// of a window may not be looking at.
-void SaveSCREENSHOT() {
-  const std::string name = ShotNAME();
-  TapeSTEP(FoldAT, "shot", std::filesystem::path(name).filename().string());  // the replay writes beside itself
-  const std::string notice = WriteDisplayPNG(name) ? "screenshot saved as " + name
-                                                   : "cannot write the screenshot " + name;
-  std::fprintf(stderr, "zavemu: %s\n", notice.c_str());
-  SdlNOTICE(notice);
-}
-
-// A message on standard error, and in the title for a while.
-void Tell(const std::string& message) {
-  std::fprintf(stderr, "zavemu: %s\n", message.c_str());
-  SdlNOTICE(message);
-}
-
-void SaveMACHINE() {
-  TapeSTEP(FoldAT, "save", Options.state);
-  std::string error;
-  if (StateSAVE(FromSTART(Options.state), error)) Tell("machine state saved to " + Options.state);
-  else Tell(error);
-}
-
-void RestoreMACHINE() {
-  TapeSTEP(FoldAT, "restore", Options.state);
-  std::string error;
-  if (StateRESTORE(FromSTART(Options.state), error)) Tell("machine state restored from " + Options.state);
-  else Tell(error);
-}
-
-// A program file dropped on the window starts at once; one the loader
-// refuses leaves the machine as it was.
-void DropFILE(const std::string& path) {
-  TapeSTEP(FoldAT, "drop", path);
-  std::string message;
-  if (StartFILE(path, message) == 0) Tell("started " + std::filesystem::path(path).filename().string());
-  else Tell(message);
-}
-
-int64_t HostNS() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-void ToggleWARP() {
-  if (KeptHZ == 0) {
-    SdlNOTICE("Ctrl+F11 warps only when a speed is kept (--speed MHZ)");
-    return;
-  }
-  SetWARP(!KeptWARP(), LastCYCLE, HostNS());
-  SdlSTATUS(PaceTEXT());
+  DisplaySHOWN(Display);
 }
 
 void ToggleFULLSCREEN() {
   const bool full = (SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  Stale = true;
+  Display.stale = true;
 }
 
 // F11 and F12 belong to the host, with or without Shift or Ctrl: the machine
@@ -295,12 +199,17 @@ void StopMACHINE() {
   SdlNOTICE("stopped: the debugger's prompt is on the terminal");
 }
 
+void AskSAVE() { SessionASK(HostACTION::SAVE, Options.state); }
+void AskRESTORE() { SessionASK(HostACTION::RESTORE, Options.state); }
+void AskSHOT() { SessionASK(HostACTION::SHOT); }
+void AskWARP() { SessionASK(HostACTION::WARP); }
+
 constexpr HostKEY HostKEYS[] = {
     {SDL_SCANCODE_F11, HostMOD::NONE, ToggleFULLSCREEN},
-    {SDL_SCANCODE_F11, HostMOD::CTRL, ToggleWARP},
-    {SDL_SCANCODE_F12, HostMOD::NONE, SaveSCREENSHOT},
-    {SDL_SCANCODE_F11, HostMOD::SHIFT, SaveMACHINE},
-    {SDL_SCANCODE_F12, HostMOD::SHIFT, RestoreMACHINE},
+    {SDL_SCANCODE_F11, HostMOD::CTRL, AskWARP},
+    {SDL_SCANCODE_F12, HostMOD::NONE, AskSHOT},
+    {SDL_SCANCODE_F11, HostMOD::SHIFT, AskSAVE},
+    {SDL_SCANCODE_F12, HostMOD::SHIFT, AskRESTORE},
     {SDL_SCANCODE_F12, HostMOD::CTRL, StopMACHINE},
 };
 
@@ -327,36 +236,29 @@ void FoldKEY(const SDL_KeyboardEvent& key) {
   if (scan == 0) return;
   const uint8_t bits = ShiftBITS(key.keysym.mod);
   const bool down = key.type == SDL_KEYDOWN;
-  if ((scan & SCAN_BREAK) && !down) return SetSHIFT(bits);  // Pause sends nothing when released
-  const bool press = down && !(scan & SCAN_BREAK);
-  TapeKEY(FoldAT, press, scan & 0x7F, bits);
-  KbdSETSHIFT(bits);
-  if (press) KeyDOWN(scan);
-  else KeyUP(scan);
+  if ((scan & SCAN_BREAK) && !down) return SessionSHIFT(bits);  // Pause sends nothing when released
+  SessionKEY(down && !(scan & SCAN_BREAK), scan & 0x7F, bits);
 }
 
+// A program file dropped on the window starts at once; one the loader
+// refuses leaves the machine as it was.
 void FoldDROP(SDL_DropEvent& drop) {
-  if (drop.type == SDL_DROPFILE && drop.file) DropFILE(drop.file);
+  if (drop.type == SDL_DROPFILE && drop.file) SessionASK(HostACTION::DROP, drop.file);
   SDL_free(drop.file);
-}
-
-void EndSESSION() {
-  TapeEND(FoldAT);
-  RequestQUIT();
 }
 
 void FoldEVENT(SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT: EndSESSION(); break;
+    case SDL_QUIT: SessionQUIT(); break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: FoldKEY(event.key); break;
     case SDL_DROPFILE:
     case SDL_DROPTEXT: FoldDROP(event.drop); break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetSHIFT(ShiftBITS(SDL_GetModState()));
-      Stale = true;
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SessionSHIFT(ShiftBITS(SDL_GetModState()));
+      Display.stale = true;
       break;
-    case SDL_RENDER_TARGETS_RESET: Stale = true; break;
+    case SDL_RENDER_TARGETS_RESET: Display.stale = true; break;
     case SDL_AUDIODEVICEADDED:
     case SDL_AUDIODEVICEREMOVED: AudioEVENT(event.adevice); break;
     default: break;
@@ -371,46 +273,27 @@ void FoldPENDING() {
 // Until the next change of the cursor's blink, the only change of an idle display.
 uint32_t MsToBLINK() { return static_cast<uint32_t>(BLINK_MS - SDL_GetTicks64() % BLINK_MS); }
 
-void TakeEVENTS() {
+void Pump() {
+  if (Window) FoldPENDING();
+}
+
+// At most once per display refresh.
+void Poll() {
   if (!Window) return;
   const uint64_t now = SDL_GetTicks64();
-  if (now == LastPOLL) return;
-  LastPOLL = now;
-  FoldPENDING();
   const uint64_t frame = now * FramesPerSECOND / 1000;
-  if (frame != LastFRAME) {
-    LastFRAME = frame;
-    ExpireNOTICE(now);
-    ShowDISPLAY();
-  }
-}
-
-void Pump() {
-  FoldAT = ++SessionMS;
-  TakeEVENTS();
-}
-
-// The headless clock moves with emulated time in kept time. A slice still
-// in the millisecond of the last moment takes no events: the headless run
-// would have taken them at that moment already.
-bool SliceCLOCK(uint64_t cycle) {
-  const uint64_t ms = cycle * 1000 / KeptHZ;
-  const bool moved = ms > SliceMS;
-  if (moved) SessionMS += ms - SliceMS;
-  SliceMS = ms;
-  FoldAT = SessionMS;
-  return moved;
+  if (frame == LastFRAME) return;
+  LastFRAME = frame;
+  ExpireNOTICE(now);
+  ShowDISPLAY();
 }
 
 // Kept time: the tone changes go to the sound, whose device sets the pace
-// a little where its clock drifts, the host clock catches up, then events
-// and the display are taken as at the CPU's poll.
-void Slice(uint64_t cycle) {
-  LastCYCLE = cycle;
+// a little where its clock drifts, and the host clock catches up.
+void Pace(uint64_t cycle) {
   AudioHORIZON(cycle);
   if (!KeptWARP()) PaceLEAN(AudioLEAN());
   if (const int64_t wait = PaceWAIT(cycle, HostNS())) std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
-  if (SliceCLOCK(cycle)) TakeEVENTS();
   if (PaceMEASURE(cycle, HostNS())) SdlSTATUS(PaceTEXT());
 }
 
@@ -423,42 +306,31 @@ bool WaitEVENT(uint32_t ms, SDL_Event& event) {
   return SDL_WaitEventTimeout(&event, static_cast<int>(std::min(ms, MsToBLINK()))) != 0;
 }
 
-void FoldFROM(SDL_Event& event) {
-  FoldEVENT(event);
-  FoldPENDING();
-}
-
-// Without a window no key can ever come: a key wait ends the machine. The
-// clock moves on at least 1 ms, so that the headless run, which jumps to
-// the next recorded event, cannot take this one at the moment before.
-void Wait() {
+// Without a window no key can ever come: a key wait ends the machine.
+uint64_t Wait() {
   if (!Window) {
     RequestQUIT();
-    return;
+    return 0;
   }
   const uint64_t since = SDL_GetTicks64();
   SDL_Event event;
   while (!WaitEVENT(static_cast<uint32_t>(BLINK_MS), event)) continue;
-  SessionMS += std::max<uint64_t>(1, SDL_GetTicks64() - since);
-  FoldAT = SessionMS;
-  FoldFROM(event);
+  FoldEVENT(event);
+  FoldPENDING();
+  return SDL_GetTicks64() - since;
 }
 
-// Events that come during the delay count at its end: the headless run takes
-// them within the same delay, and nothing in the machine looks in between.
 void Sleep(unsigned ms) {
-  FoldAT = SessionMS + ms;
   if (!Window) SDL_Delay(ms);
   SDL_Event event;
   const uint64_t until = SDL_GetTicks64() + ms;
   for (uint64_t now = SDL_GetTicks64(); Window && now < until && !HostQUIT(); now = SDL_GetTicks64())
-    if (WaitEVENT(static_cast<uint32_t>(until - now), event)) FoldFROM(event);
-  SessionMS += ms;
+    if (WaitEVENT(static_cast<uint32_t>(until - now), event)) FoldEVENT(event);
 }
 
 void Mode(int) {
   if (!Window) OpenWINDOW();
-  Stale = true;
+  Display.stale = true;
   ShowDISPLAY();
 }
 
@@ -484,10 +356,20 @@ void SdlSTART(const SdlOPTIONS& options) {
   Options = options;
   TitleSTATUS.clear();
   TitleNOTICE.clear();
-  SessionMS = FoldAT = SliceMS = 0;
-  KbdRESET();
-  KeepStartDIR();
-  UseBACKEND({Pump, Wait, ShowDISPLAY, AudioTONE, AudioBELL, Sleep, Mode, Slice, AudioEDGE, ClockMS});
+  Display = {};
+  SessionSTART({.pump = Pump,
+                .poll = Poll,
+                .pace = Pace,
+                .wait = Wait,
+                .sleep = Sleep,
+                .present = ShowDISPLAY,
+                .mode = Mode,
+                .tone = AudioTONE,
+                .edge = AudioEDGE,
+                .bell = AudioBELL,
+                .status = SdlSTATUS,
+                .notice = SdlNOTICE,
+                .now_ms = ClockMS});
 }
 
 void SdlSTOP() {

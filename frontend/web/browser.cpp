@@ -1,42 +1,47 @@
 // The browser back end. The machine runs inside the page's own thread, so
 // every wait hands the thread back to the browser (Asyncify unwinds the
-// machine's stack and rewinds it when the frame or the key comes): at the
-// end of each slice of emulation, while the console waits for a key, and
-// during a delay. The display is presented each time the browser gets the
-// thread, so it shows exactly the machine's state of that moment.
+// stack and rewinds it when the frame or the key comes): at the end of each
+// slice of emulation, while the console waits for a key, and during a
+// delay. The display is presented each time the browser gets the thread, so
+// it shows exactly the machine's state of that moment.
+//
+// The page runs the core's full-speed loop, which counts no states; its
+// poll comes every 16,384 instructions, so real speed is kept per poll from
+// an instruction rate: 300,000 a second is a 2 MHz 8080 at 6.7 states an
+// instruction (they take 4 to 18; the monitor's key scan averages 6.3).
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/pckeyboard.h"
-#include "platform/platform.h"
+#include "cpu/cpu.h"
+#include "frontend/keytape.h"
 #include "frontend/render.h"
-#include "platform/textscreen.h"
+#include "frontend/session.h"
 #include "frontend/web/imports.h"
 #include "frontend/web/web.h"
+#include "platform/platform.h"
+#include "platform/scancodes.h"
+#include "platform/textscreen.h"
 
 namespace {
 
-// A VGA card turns the cursor on or off every 16 of its 70 frames a second.
-constexpr double BLINK_MS = 16 * 1000.0 / 70;
+constexpr double REAL_IPS = 300000;
+constexpr double POLL_MS = (POLL_MASK + 1) * 1000.0 / REAL_IPS;
+constexpr const char* SCRIPT_PATH = "/tmp/session.txt";  // the session's key script, in the page's memory
 
-double ClockMS = 0;
-RgbIMAGE Image, Shown;
+ShownDISPLAY Display;
 std::vector<uint8_t> Rgba;
-bool Stale = true;
 
 // The speaker as the machine last set it; the page hears of it once per
 // frame, so that a program switching it in a tight loop costs nothing.
 unsigned ToneHZ = 0, ToneSTARTS = 0;
 unsigned HeardHZ = 0, HeardSTARTS = 0;
 
-double Now() { return emscripten_get_now(); }
-
-bool CursorON() { return DisplayMODE() == MODE_TEXT && std::fmod(Now(), 2 * BLINK_MS) < BLINK_MS; }
+uint64_t Now() { return static_cast<uint64_t>(emscripten_get_now()); }
 
 const uint8_t* RgbaOF(const RgbIMAGE& image) {
   Rgba.resize(image.pixels.size() * 4);
@@ -57,15 +62,24 @@ void HearTONE() {
   PageTONE(ToneHZ);
 }
 
-// Draws only when the display changed, so an idle console costs nothing.
 void Present() {
   HearTONE();
-  if (DisplayMODE() == 0) return;
-  RenderDISPLAY(Image, CursorON());
-  if (!Stale && Image.width == Shown.width && Image.pixels == Shown.pixels) return;
-  PagePRESENT(RgbaOF(Image), Image.width, Image.height);
-  std::swap(Image, Shown);
-  Stale = false;
+  if (DisplayMODE() == 0 || !DisplayFRESH(Display, Now())) return;
+  PagePRESENT(RgbaOF(Display.image), Display.image.width, Display.image.height);
+  DisplaySHOWN(Display);
+}
+
+// The page's keys, in the order it received them, into the session. A code
+// with bit 7 set is a key that sends only a break code when pressed (Pause)
+// and nothing when released, as on a PC.
+void Pump() {
+  for (int event; (event = PageKeyPEEK()) >= 0;) {
+    PageKeyTAKE();
+    const uint8_t scan = static_cast<uint8_t>(event);
+    const bool down = (event & KEY_DOWN) != 0;
+    if (!(scan & SCAN_BREAK)) SessionKEY(down, scan);
+    else if (down) SessionKEY(false, scan & 0x7F);
+  }
 }
 
 // Once the machine's slice is over, the browser gets the thread until the
@@ -73,56 +87,39 @@ void Present() {
 void HandOVER() {
   Present();
   do PageNextFRAME();
-  while (!PaceCAUGHTUP());
+  while (!FrameDUE());
 }
 
-void Pump() {
-  ClockMS += 1;
-  FoldPOLL();
-  if (PaceSLICED()) HandOVER();
+void Poll() {
+  if (FrameSPENT(POLL_MS)) HandOVER();
 }
 
-// Kept time, with its clock counted in states: each slice is an emulated
-// millisecond, as on the headless back end.
-void Slice(uint64_t) {
-  ClockMS += 1;
-  FoldPOLL();
-  if (PaceSLICED(1)) HandOVER();
+// Kept time, with its clock counted in states: each slice is an emulated millisecond.
+void Pace(uint64_t) {
+  if (FrameSPENT(1)) HandOVER();
 }
-
-uint64_t ClockNOW() { return static_cast<uint64_t>(ClockMS); }
 
 // Until the next change of the cursor's blink, the only change of an idle console.
-double MsToBLINK() { return BLINK_MS - std::fmod(Now(), BLINK_MS); }
+double MsToBLINK() { return double(BLINK_MS - Now() % BLINK_MS); }
 
-// Each wait moves the clock on by one, so that the keys it takes come after
-// whatever the headless back end ran at the clock's last value.
-void Wait() {
-  ClockMS += 1;
+uint64_t Wait() {
   Present();
   while (PageKeyPEEK() < 0) {
     PageWaitKEY(MsToBLINK());
     Present();
   }
-  FoldONE();
-  PaceSTART();
+  FrameSTART();
+  return 0;
 }
 
-// The clock moves with the host's during the delay, from one past where it
-// stood to the delay's end, so that a key that comes meanwhile falls inside
-// the delay there too.
 void Sleep(unsigned ms) {
   if (ms == 0) return;
-  const double start = Now(), start_clock = ClockMS;
-  for (double elapsed = 0; elapsed < ms; elapsed = Now() - start) {
-    ClockMS = start_clock + std::clamp(std::floor(elapsed), 1.0, static_cast<double>(ms));
-    FoldALL();
+  const double start = emscripten_get_now();
+  while (emscripten_get_now() - start < ms) {
     Present();
     PageNextFRAME();
   }
-  ClockMS = start_clock + ms;
-  FoldALL();
-  PaceSTART();
+  FrameSTART();
 }
 
 void Tone(unsigned hz) {
@@ -135,23 +132,38 @@ void Tone(unsigned hz) {
 void Edge(unsigned hz, uint64_t) { Tone(hz); }
 
 void Mode(int) {
-  Stale = true;
+  Display.stale = true;
   Present();
 }
+
+void NoTEXT(const std::string&) {}
 
 }  // namespace
 
 void WebSTART() {
-  KbdRESET();
-  PaceSTART();
-  UseBACKEND({Pump, Wait, Present, Tone, PageBELL, Sleep, Mode, Slice, Edge, ClockNOW});
+  FrameSTART();
+  SessionSTART({.pump = Pump,
+                .poll = Poll,
+                .pace = Pace,
+                .wait = Wait,
+                .sleep = Sleep,
+                .present = Present,
+                .mode = Mode,
+                .tone = Tone,
+                .edge = Edge,
+                .bell = PageBELL,
+                .status = NoTEXT,
+                .notice = NoTEXT,
+                .now_ms = SessionMS});
+  std::string error;
+  if (!TapeSTART(SCRIPT_PATH, "", error)) std::fprintf(stderr, "zavemu: %s\n", error.c_str());
 }
 
 // For the page's script: the clock, the text screen, the display for a
-// screenshot. None of them runs the machine.
+// screenshot, the session's key script. None of them runs the machine.
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE double WebCLOCK() { return ClockMS; }
+EMSCRIPTEN_KEEPALIVE double WebCLOCK() { return static_cast<double>(SessionMS()); }
 
 // The 80 characters of a row, counted from 1; empty past the screen.
 EMSCRIPTEN_KEEPALIVE const char* WebTextROW(int row) {
@@ -164,6 +176,19 @@ EMSCRIPTEN_KEEPALIVE void WebSHOT() {
   RgbIMAGE image;
   RenderDISPLAY(image, false);
   PageSHOT(RgbaOF(image), image.width, image.height);
+}
+
+// The session so far as a key script, lasting until now.
+EMSCRIPTEN_KEEPALIVE const char* WebSCRIPT() {
+  static std::string text;
+  TapeEND(SessionMS());
+  text.clear();
+  if (FILE* file = std::fopen(SCRIPT_PATH, "rb")) {
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
+    std::fclose(file);
+  }
+  return text.c_str();
 }
 
 }

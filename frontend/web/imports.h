@@ -1,6 +1,5 @@
 // What the page's script gives the machine (library.js forwards each to the
-// page object of page.js). Times are milliseconds as the headless back end
-// counts them, so that the page can write its session as a key script.
+// page object of page.js).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +8,6 @@ extern "C" {
 // Keys, in the order the page received them: scan | KEY_DOWN, or -1 for none.
 int PageKeyPEEK();
 void PageKeyTAKE();
-void PageKeyLOG(double clock, int scan, int down);  // what the machine was given, and when
 
 void PagePRESENT(const uint8_t* rgba, int width, int height);  // the display as shown
 void PageSHOT(const uint8_t* rgba, int width, int height);     // the display for a screenshot

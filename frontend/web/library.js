@@ -3,7 +3,6 @@
 mergeInto(LibraryManager.library, {
   PageKeyPEEK: function() { return ZavPAGE.keyPeek(); },
   PageKeyTAKE: function() { ZavPAGE.keyTake(); },
-  PageKeyLOG: function(clock, scan, down) { ZavPAGE.keyLog(clock, scan, down); },
   PagePRESENT: function(rgba, width, height) {
     ZavPAGE.present(HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
   },

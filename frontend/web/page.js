@@ -2,7 +2,7 @@
 // speaker through Web Audio, program files added by the user, the page's
 // equivalents of the desktop's host keys, and the speed control. The machine
 // (zavemu.js) calls in through library.js; the page calls the machine only
-// for what it shows (WebCLOCK, WebTextROW, WebSHOT), never to make it run.
+// for what it shows (WebCLOCK, WebTextROW, WebSHOT, WebSCRIPT), never to make it run.
 'use strict';
 
 const ZavPAGE = (() => {
@@ -42,7 +42,7 @@ const ZavPAGE = (() => {
   }
 
   // ---- Keys: queued here, folded into the machine at its polls and waits.
-  const queue = [], held = new Set(), session = [];
+  const queue = [], held = new Set();
   let keyWaiter = null;
 
   // A full queue drops presses, never releases, so no key stays down.
@@ -52,7 +52,6 @@ const ZavPAGE = (() => {
   }
   page.keyPeek = () => (queue.length ? queue[0] : -1);
   page.keyTake = () => { queue.shift(); };
-  page.keyLog = (clock, scan, down) => { session.push([clock, scan, down]); };
 
   function hostKey(code) {
     if (code === 'F11') toggleFullScreen();
@@ -90,20 +89,8 @@ const ZavPAGE = (() => {
     held.clear();
   });
 
-  page.script = () => {
-    const lines = ['# A session of the page: zavemu --headless --script FILE replays it.'];
-    let time = 0;
-    const waitTo = (clock) => {
-      if (clock > time) lines.push(`wait ${clock - time}`);
-      time = Math.max(time, clock);
-    };
-    for (const [clock, scan, down] of session) {
-      waitTo(clock);
-      lines.push(`${down ? 'press' : 'release'} 0x${scan.toString(16).toUpperCase().padStart(2, '0')}`);
-    }
-    if (page.started) waitTo(Module._WebCLOCK());
-    return lines.join('\n') + '\n';
-  };
+  // The session as a key script timed in the headless clock, lasting until now.
+  page.script = () => (page.started ? Module.UTF8ToString(Module._WebSCRIPT()) : '');
 
   // ---- Time: the machine hands the thread back and is resumed from here.
   page.nextFrame = (wake) => requestAnimationFrame(() => wake());

@@ -3,23 +3,13 @@
 // frames, the machine running in slices between them.
 #pragma once
 
-void WebSTART();  // becomes the back end
+void WebSTART();  // becomes the session's back end
 
-// The clock the headless back end would show at this point of the run: one
-// millisecond per keyboard poll, a delay's length, one for each wait for a
-// key. The keys the page logs with it replay exactly as a headless script.
+// The session's clock, which the page's key script is timed in.
 extern "C" double WebCLOCK();
 
-// Key events of the page folded into the keyboard model, each logged with
-// the clock. At a poll, at most one press, so that each lasts at least one
-// poll: the page hands keys over a frame at a time, and the machine sees
-// only the last scan code.
-void FoldPOLL();
-void FoldONE();   // one event, whatever its key
-void FoldALL();   // every event, while the machine does not run
-
-// Real speed or full speed, chosen by the page.
-void PaceSTART();     // from now on, in whichever mode the page asks for
-bool PaceSLICED();    // at a poll: true when the machine's slice is over
-bool PaceSLICED(double emulated_ms);  // the same after that much emulated time
-bool PaceCAUGHTUP();  // after a frame: true when the next slice may start
+// The machine's share of the browser's frames: real speed or full speed,
+// chosen by the page.
+void FrameSTART();             // from now on, in whichever mode the page asks for
+bool FrameSPENT(double emulated_ms);  // the machine ran that much: true when its share of the frame is used up
+bool FrameDUE();               // after a frame: true when the machine may run again

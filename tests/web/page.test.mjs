@@ -210,7 +210,7 @@ describe('the page', () => {
     assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
     assert.ok(await page.evaluate(() => ZavPAGE.clock() > 50), 'the page was loaded again');
     // None of F11 and F12 reached the machine: its session holds only the other keys.
-    assert.doesNotMatch((await TakeSNAPSHOT(page)).script, /0x57|0x58/);
+    assert.doesNotMatch((await TakeSNAPSHOT(page)).script, /F11|F12/);
     assert.deepEqual(page.errors, []);
   });
 
@@ -249,7 +249,7 @@ describe('the page', () => {
     assert.match(await page.evaluate(() => document.getElementById('status').textContent), /has ended/);
     // The Esc that ended it is the session's last key: nothing is folded in any more.
     await page.keyboard.press('KeyA');
-    assert.match(await page.evaluate(() => ZavPAGE.script()), /press 0x01\n$/);
+    assert.match(await page.evaluate(() => ZavPAGE.script()), /press Esc\n$/);
   });
 
   test('EI in a running program starts Web Audio output, DI stops it', async () => {

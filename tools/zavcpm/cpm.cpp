@@ -12,7 +12,6 @@ namespace {
 enum : uint8_t { BDOS_CONOUT = 2, BDOS_PRINT = 9, OP_RET = 0xC9, END_OF_STRING = '$' };
 
 std::FILE* Console;
-uint64_t Executed;
 
 // The console reads memory as the processor does, through the bus.
 uint8_t PeekBYTE(uint16_t a) {
@@ -39,25 +38,27 @@ void AnswerBDOS() {
   }
 }
 
+constexpr unsigned STOP_BOOT = STOP_OWN, STOP_BDOS = STOP_OWN << 1;
+
 // Only the bottom of the address space needs a look.
-bool LowDUE(uint16_t pc, uint64_t) { return pc <= CPM_BDOS; }
-
-bool LowACT(uint64_t count) {
-  if (reg_PC == CPM_BOOT) {
-    Executed = count - 1;  // the boundary at 0000h begins no instruction
-    return true;
+struct CpmPOLICY {
+  using State = CoreSTATE;
+  static constexpr bool OneHead = false;
+  static bool Due(uint16_t pc, uint64_t) { return pc <= CPM_BDOS; }
+  static unsigned Why(uint16_t pc, uint64_t) {
+    if (pc == CPM_BOOT) return STOP_BOOT;
+    return pc == CPM_BDOS ? STOP_BDOS : 0;
   }
-  if (reg_PC == CPM_BDOS) AnswerBDOS();
-  return false;
-}
+};
 
+// The boundary at 0000h begins no instruction.
 template <bool Timed>
 uint64_t RunWITH(std::FILE* console) {
   Console = console;
-  Executed = 0;
-  RunChosenCORE<LowDUE, LowACT, CoreSTATE, Timed>();
+  PollCOUNT = 1;
+  while (RunChosenCORE<CpmPOLICY, Timed>() == STOP_BDOS) AnswerBDOS();
   std::fflush(Console);
-  return Executed;
+  return PollCOUNT - 1;
 }
 
 }  // namespace

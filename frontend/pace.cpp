@@ -1,13 +1,10 @@
-#include "platform/kepttime.h"
+#include "frontend/pace.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
-#include "platform/backend.h"
 #include "platform/platform.h"
-#include "platform/recorder.h"
-
-uint32_t KeptHZ = 0;
 
 namespace {
 
@@ -20,7 +17,6 @@ constexpr int64_t AHEAD_NS = 100 * NS / 1000;
 constexpr int64_t LEAN_NS = NS / 1000 / 1000;  // a thousandth of a slice
 
 bool Warp = false;
-unsigned SoundingHZ = 0;
 
 // Emulated time at AnchorCYCLE was due at host time AnchorNS.
 bool Anchored = false;
@@ -66,33 +62,24 @@ void Mark(uint64_t cycle, int64_t now_ns) {
   MarkNS = now_ns;
 }
 
-// The sounding tone stops in one sound and starts in the other.
-void HandOVER(bool to_warp, uint64_t cycle) {
-  if (to_warp) {
-    Backend().edge(0, cycle);
-    Backend().tone(SoundingHZ);
-  } else {
-    Backend().tone(0);
-    Backend().edge(SoundingHZ, cycle);
-  }
-}
-
 }  // namespace
+
+int64_t HostNS() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 void KeptSTART(uint32_t hz) {
   KeptHZ = hz;
   Warp = false;
-  SoundingHZ = 0;
   Anchored = Measuring = false;
   Text = hz ? ModeTEXT() : "";
 }
 
 bool KeptWARP() { return Warp; }
-unsigned KeptTONE() { return SoundingHZ; }
 
 void SetWARP(bool on, uint64_t cycle, int64_t now_ns) {
   if (on == Warp || KeptHZ == 0) return;
-  if (SoundingHZ != 0) HandOVER(on, cycle);
   Warp = on;
   Anchor(cycle, now_ns);
   Measuring = false;
@@ -126,15 +113,3 @@ bool PaceMEASURE(uint64_t cycle, int64_t now_ns) {
 }
 
 const std::string& PaceTEXT() { return Text; }
-
-void SpeakerAT(unsigned hz, uint64_t cycle) {
-  SoundingHZ = hz;
-  RecordTONE(hz, cycle);
-  if (Warp) Backend().tone(hz);
-  else Backend().edge(hz, cycle);
-}
-
-void HostSLICE(uint64_t cycle) {
-  RecordTO(cycle);
-  Backend().slice(cycle);
-}

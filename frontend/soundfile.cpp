@@ -1,4 +1,4 @@
-#include "platform/recorder.h"
+#include "frontend/soundfile.h"
 
 #include <cerrno>
 #include <cstdio>

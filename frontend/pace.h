@@ -1,17 +1,15 @@
 // Kept time on the host's side: the pacing of the machine's slices against a
-// host clock, the warp to full speed and back, the speed measured, and where
-// the speaker's tone changes go.
+// host clock, the warp to full speed and back, and the speed measured.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+int64_t HostNS();  // the host's steady clock, in nanoseconds
+
 void KeptSTART(uint32_t hz);  // time is kept at hz from now on (0: never); not in warp
 
 bool KeptWARP();  // flat out, though a clock was chosen
-unsigned KeptTONE();  // the tone sounding in emulated time, 0 when silent
-// The tone, if one sounds, moves between the emulated-time sound and the
-// host-time tone of full speed.
 void SetWARP(bool on, uint64_t cycle, int64_t now_ns);
 
 // Host nanoseconds to wait until emulated time at cycle is due; 0 in warp.

@@ -1,0 +1,51 @@
+// The desktop's host actions on files: machine states and screenshots.
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "frontend/keytape.h"
+#include "frontend/screenshot.h"
+#include "frontend/session.h"
+#include "platform/files.h"
+#include "state/state.h"
+
+namespace {
+
+std::string ShotNAME() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "zavemu-%Y%m%d-%H%M%S", &local);
+  std::string name = FromSTART(std::string(stamp) + ".png");
+  for (int n = 2; std::filesystem::exists(name); ++n)
+    name = FromSTART(std::string(stamp) + "-" + std::to_string(n) + ".png");
+  return name;
+}
+
+}  // namespace
+
+bool ActSAVE(const std::string& path) {
+  TapeSTEP(SessionAT(), "save", path);
+  std::string error;
+  if (!StateSAVE(FromSTART(path), error)) return SessionTELL(error), false;
+  SessionTELL("machine state saved to " + path);
+  return true;
+}
+
+bool ActRESTORE(const std::string& path) {
+  TapeSTEP(SessionAT(), "restore", path);
+  std::string error;
+  if (!StateRESTORE(FromSTART(path), error)) return SessionTELL(error), false;
+  SessionTELL("machine state restored from " + path);
+  return true;
+}
+
+// The replay writes its screenshot beside itself.
+bool ActSHOT(const std::string& path) {
+  const std::string name = path.empty() ? ShotNAME() : FromSTART(path);
+  TapeSTEP(SessionAT(), "shot", std::filesystem::path(name).filename().string());
+  const bool written = WriteDisplayPNG(name);
+  SessionTELL(written ? "screenshot saved as " + name : "cannot write the screenshot " + name);
+  return written;
+}

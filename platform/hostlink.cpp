@@ -1,0 +1,45 @@
+#include "platform/hostlink.h"
+
+#include <csignal>
+
+#include "platform/platform.h"
+
+uint32_t KeptHZ = 0;
+
+namespace {
+
+void Nothing() {}
+void NoSLICE(uint64_t) {}
+void NoWAIT() { RequestQUIT(); }
+void NoSLEEP(unsigned) {}
+void NoMODE(int) {}
+
+HostLINK Host = {
+    .poll = Nothing, .slice = NoSLICE, .wait = NoWAIT, .sleep = NoSLEEP, .mode = NoMODE, .bell = Nothing, .idle = Nothing};
+bool QuitASKED = false;
+volatile std::sig_atomic_t StopASKED = 0;
+bool StopTAKEN = false;
+
+}  // namespace
+
+void UseHOST(const HostLINK& host) {
+  Host = host;
+  QuitASKED = false;
+}
+
+const HostLINK& CurrentHOST() { return Host; }
+void RequestQUIT() { QuitASKED = true; }
+bool HostQUIT() { return QuitASKED; }
+void RequestSTOP() { StopASKED = 1; }
+bool HostSTOP() { return StopASKED != 0; }
+void ClearSTOP() { StopASKED = 0; }
+void AcceptSTOP() { StopTAKEN = true; }
+bool StopACCEPTED() { return StopTAKEN; }
+
+void HostPOLL() { Host.poll(); }
+void HostSLICE(uint64_t cycle) { Host.slice(cycle); }
+void HostWAIT() { Host.wait(); }
+void HostMODE(int mode) { Host.mode(mode); }
+void HostBELL() { Host.bell(); }
+void HostIDLE() { Host.idle(); }
+void delay(unsigned ms) { Host.sleep(ms); }
