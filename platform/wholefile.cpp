@@ -100,7 +100,7 @@ bool WriteALL(int fd, const char* bytes, size_t size) {
 // root, the replaced file also keeps its owner.
 bool ModeAsBEFORE(int fd, const struct stat& info, bool exists) {
   if (exists)
-    return ::fchmod(fd, info.st_mode & 07777) == 0 &&
+    return ::fchmod(fd, info.st_mode & 0777) == 0 &&
            (::geteuid() != 0 || ::fchown(fd, info.st_uid, info.st_gid) == 0);
   const mode_t mask = ::umask(0);
   ::umask(mask);
