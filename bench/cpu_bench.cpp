@@ -27,7 +27,8 @@ double RunPROGRAM(benchmark::State& state, const char* name, CpuMODEL model = Cp
   ModelCPU = model;
   const std::vector<uint8_t> program = LoadPROGRAM(name);
   if (program.empty()) {
-    state.SkipWithError(("cannot read " + std::string(name)).c_str());
+    state.SkipWithError(("cannot read " ZAV_CPU_TESTS "/" + std::string(name) +
+                         ": configure with -DZAV_CPU_TESTS=DIR (README, \"Processor test programs\")").c_str());
     return 0;
   }
   std::FILE* const sink = std::fopen("/dev/null", "w");

@@ -73,8 +73,9 @@ struct WatchPOLICY {
     InstrPAGE = LastPAGE;
     return WatchCOUNT || BreakPOLICY::Due(pc, count);
   }
+  // Accesses whose watchpoint's condition does not hold are let go here.
   static unsigned Why(uint16_t pc, uint64_t count) {
-    if (WatchCOUNT) return STOP_WATCH | (PollDUE(count) ? STOP_POLL : 0);
+    if (WatchCOUNT && WatchSTOPS()) return STOP_WATCH | (PollDUE(count) ? STOP_POLL : 0);
     return BreakPOLICY::Why(pc, count);
   }
 };

@@ -260,6 +260,12 @@ void SessionEND() {
 }
 
 const BackEND& SessionBACKEND() { return Back; }
+
+void FrontendRESET() {
+  KeptRESET();
+  RecordRESET();
+  TapeSTOP();
+}
 uint64_t SessionMS() { return ClockMS; }
 uint64_t SessionAT() { return FoldAT; }
 

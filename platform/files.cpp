@@ -41,6 +41,8 @@ void KeepStartDIR() {
   StartDIR = fs::current_path(error);
 }
 
+void FilesRESET() { StartDIR.clear(); }
+
 std::string FromSTART(const std::string& path) {
   const fs::path given(path);
   if (given.is_absolute() || StartDIR.empty()) return path;
@@ -59,12 +61,17 @@ std::string AsTYPED(const fs::path& path) {
 
 }  // namespace
 
+// The share directory is found from where the binary is, not from the
+// prefix it was built for, so a tree moved or unpacked elsewhere still
+// finds its files.
 std::string ShippedFILE(const char* name) {
   std::error_code error;
   if (fs::exists(fs::symlink_status(name, error))) return name;
   const fs::path program = fs::read_symlink("/proc/self/exe", error);
   if (error) return name;
-  const fs::path beside = program.parent_path() / name;
-  if (!fs::is_regular_file(beside, error)) return name;
-  return AsTYPED(beside);
+  const fs::path bin = program.parent_path();
+  for (const fs::path& place : {bin, bin.parent_path() / "share" / "zavemu"}) {
+    if (fs::is_regular_file(place / name, error)) return AsTYPED(place / name);
+  }
+  return name;
 }

@@ -15,9 +15,12 @@ FILE* OpenREADING(const char* name);
 // emulator was started in. A back end takes it when it starts.
 void KeepStartDIR();
 std::string FromSTART(const std::string& path);  // a relative path taken from there
+void FilesRESET();  // no start directory kept: relative paths are taken as they are
 
 // A file that ships with the emulator, such as a default firmware image:
 // name itself when something of that name is in the current directory,
-// else the file of that name beside the executable when there is one
-// (relative to the current directory where that needs no ".."), else name.
+// else the file of that name beside the executable, else the one in
+// ../share/zavemu from the executable's directory (where an install puts
+// it), each relative to the current directory where that needs no "..";
+// else name.
 std::string ShippedFILE(const char* name);

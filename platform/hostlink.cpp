@@ -14,8 +14,9 @@ void NoWAIT() { RequestQUIT(); }
 void NoSLEEP(unsigned) {}
 void NoMODE(int) {}
 
-HostLINK Host = {
+constexpr HostLINK NO_HOST = {
     .poll = Nothing, .slice = NoSLICE, .wait = NoWAIT, .sleep = NoSLEEP, .mode = NoMODE, .bell = Nothing, .idle = Nothing};
+HostLINK Host = NO_HOST;
 bool QuitASKED = false;
 volatile std::sig_atomic_t StopASKED = 0;
 bool StopTAKEN = false;
@@ -28,6 +29,14 @@ void UseHOST(const HostLINK& host) {
 }
 
 const HostLINK& CurrentHOST() { return Host; }
+
+void HostRESET() {
+  Host = NO_HOST;
+  QuitASKED = false;
+  StopASKED = 0;
+  StopTAKEN = false;
+  KeptHZ = 0;
+}
 void RequestQUIT() { QuitASKED = true; }
 bool HostQUIT() { return QuitASKED; }
 void RequestSTOP() { StopASKED = 1; }

@@ -19,6 +19,7 @@ struct HostLINK {
 };
 
 void UseHOST(const HostLINK& host);
+void HostRESET();  // no host, no quit or stop asked for, none accepted: as the program starts
 const HostLINK& CurrentHOST();
 void RequestQUIT();  // the user closed the window or the script ended
 // A stop into the debugger: Ctrl+F12 in the window, Ctrl+C on the terminal.

@@ -42,7 +42,13 @@ namespace {
 constexpr const char* MONITOR_IMAGE = "monitor2.rom";
 constexpr const char* DISK_IMAGE = "rom_disk.rom";
 constexpr unsigned BANNER_MS = 1500;
-constexpr unsigned F10_RECHECK_MS = 100;
+constexpr unsigned RELEASE_RECHECK_MS = 100;
+
+// While the key whose make code the keyboard last gave is held down.
+void WaitRELEASE(uint8_t scan) {
+  if (scan & SCAN_BREAK) return;
+  while (KbdSCAN() == scan && !HostQUIT()) delay(RELEASE_RECHECK_MS);
+}
 
 // A host file that the user saves must never replace an image the machine runs on.
 FILE* OpenIMAGE(const char* name) {
@@ -128,9 +134,11 @@ int ZavikMAIN(int argc, char** argv, const StartSTEPS& start) {
     execute();
     if (HostQUIT()) break;  // the window was closed: end as Esc would
     SetVideoMode(MODE_TEXT);
-    while (KbdSCAN() == SCAN_F10 && !HostQUIT()) delay(F10_RECHECK_MS);
+    WaitRELEASE(SCAN_F10);
     KbdDISCARD();
     if (MainMENU() != 0 || HostQUIT()) break;
+    // The key that left the console is not the machine's to see.
+    WaitRELEASE(KbdSCAN());
     SetVideoMode(MODE_GRAPHICS);
     Refresh();
   }

@@ -7,9 +7,15 @@
 // checked against the silicon transcript. With --cpu 8080 the flags are the
 // chip's, and all four print exactly what silicon prints, after exactly the
 // instructions that a silicon-exact core runs.
+//
+// The programs and their silicon transcripts are third-party test data kept
+// outside the repository. Where they are missing these tests are skipped,
+// saying where they were looked for; with ZAV_REQUIRE_CPU_TESTS=1 (CI, which
+// has them) they fail instead.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,23 +40,57 @@ std::string Program(const char* name) { return std::string(ZAV_CPU_TESTS "/") + 
 std::string Silicon(const char* name) { return ReadPATH(fs::path(ZAV_CPU_TESTS) / "expected" / (std::string(name) + ".out")); }
 std::string Pinned(const char* name) { return ReadPATH(fs::path(ZAV_TEST_DATA) / "cpu" / (std::string(name) + ".out")); }
 
+// What keeps the programs from running, or empty when they are all there.
+std::string ProgramsMISSING() {
+  std::error_code error;
+  if (!fs::is_directory(ZAV_CPU_TESTS, error)) return "there is no folder " ZAV_CPU_TESTS;
+  std::string missing;
+  for (const char* name : {"TST8080", "8080PRE", "CPUTEST", "8080EXM"}) {
+    for (const std::string& file : {std::string(name) + ".COM", "expected/" + std::string(name) + ".out"}) {
+      if (!fs::is_regular_file(fs::path(ZAV_CPU_TESTS) / file, error)) missing += (missing.empty() ? "" : ", ") + file;
+    }
+  }
+  return missing.empty() ? "" : ZAV_CPU_TESTS " lacks " + missing;
+}
+
+bool RequiredPROGRAMS() {
+  const char* const required = std::getenv("ZAV_REQUIRE_CPU_TESTS");
+  return required && *required && std::string(required) != "0";
+}
+
+// Skips the test, or fails it where the programs are required, when any of
+// them is missing; GoogleTest then does not run the test's body.
+void NeedPROGRAMS() {
+  const std::string missing = ProgramsMISSING();
+  if (missing.empty()) return;
+  const std::string why = "CP/M processor test programs not found: " + missing +
+                          "; put them there or configure with -DZAV_CPU_TESTS=DIR (README, \"Processor test programs\")";
+  if (RequiredPROGRAMS()) FAIL() << why << " (ZAV_REQUIRE_CPU_TESTS is set)";
+  GTEST_SKIP() << why;
+}
+
 }  // namespace
 
-TEST(CpmProgramTest, Tst8080PassesExactly) {
+class CpmProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override { NeedPROGRAMS(); }
+};
+
+TEST_F(CpmProgramTest, Tst8080PassesExactly) {
   const RunRESULT run = RunCPM({"--stats", Program("TST8080")});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Silicon("TST8080"));
   EXPECT_NE(run.err.find("instructions: 648\n"), std::string::npos) << run.err;
 }
 
-TEST(CpmProgramTest, Prelim8080PassesExactly) {
+TEST_F(CpmProgramTest, Prelim8080PassesExactly) {
   const RunRESULT run = RunCPM({"--stats", Program("8080PRE")});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Silicon("8080PRE"));
   EXPECT_NE(run.err.find("instructions: 1059\n"), std::string::npos) << run.err;
 }
 
-TEST(CpmProgramTest, CputestStopsAtItsFirstAuxiliaryCarryCheck) {
+TEST_F(CpmProgramTest, CputestStopsAtItsFirstAuxiliaryCarryCheck) {
   const RunRESULT run = RunCPM({Program("CPUTEST")});
   EXPECT_EQ(run.status, 0);
   const std::string silicon = Silicon("CPUTEST");
@@ -64,7 +104,7 @@ TEST(CpmProgramTest, CputestStopsAtItsFirstAuxiliaryCarryCheck) {
   EXPECT_EQ(run.out, Pinned("CPUTEST"));
 }
 
-TEST(CpmProgramTest, Exerciser8080PassesLxiAndMviAndPinsTheOtherCrcs) {
+TEST_F(CpmProgramTest, Exerciser8080PassesLxiAndMviAndPinsTheOtherCrcs) {
   const RunRESULT run = RunCPM({Program("8080EXM")});
   EXPECT_EQ(run.status, 0);
   const std::vector<std::string> ours = SplitLINES(run.out), silicon = SplitLINES(Silicon("8080EXM"));
@@ -107,7 +147,10 @@ std::string SiliconRunNAME(const ::testing::TestParamInfo<SiliconRUN>& run) { re
 
 }  // namespace
 
-class ChipCpmTest : public ::testing::TestWithParam<SiliconRUN> {};
+class ChipCpmTest : public ::testing::TestWithParam<SiliconRUN> {
+ protected:
+  void SetUp() override { NeedPROGRAMS(); }
+};
 
 TEST_P(ChipCpmTest, PrintsExactlyWhatSiliconPrints) {
   const RunRESULT run = RunCPM({"--cpu", "8080", "--stats", Program(GetParam().program)});
@@ -121,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Chip8080, ChipCpmTest,
                                            SiliconRUN{"CPUTEST", "33971128"}, SiliconRUN{"8080EXM", "2919050420"}),
                          SiliconRunNAME);
 
-TEST(CpmProgramTest, MachineModelByNameIsTheDefault) {
+TEST_F(CpmProgramTest, MachineModelByNameIsTheDefault) {
   const RunRESULT run = RunCPM({"--cpu", "zavik", Program("CPUTEST")});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Pinned("CPUTEST"));

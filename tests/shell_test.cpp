@@ -129,6 +129,41 @@ TEST_F(ShellTest, DefaultImagesComeFromHereThenBesideTheProgram) {
   }
 }
 
+// An install puts the images in share/zavemu beside bin/: a default image
+// comes from there when it is neither here nor beside the program. Each
+// monitor here starts with an instruction of its own, which the debugger
+// shows before running it.
+TEST_F(ShellTest, DefaultImagesComeFromTheInstalledShareDirectoryLast) {
+  const fs::path bin = dir / "tree" / "bin", share = dir / "tree" / "share" / "zavemu", here = dir / "here";
+  for (const fs::path& folder : {bin, share, here}) fs::create_directories(folder);
+  fs::copy_file(ZAV_EMU_BINARY, bin / "zavemu");
+  std::ofstream(share / "rom_disk.rom");
+  WriteFILE("quit.txt", "q\n");
+  struct Case {
+    fs::path folder;
+    char opcode;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {share, '\x04', "F800  04        INR B"},
+      {bin, '\x3C', "F800  3C        INR A"},
+      {here, '\x00', "F800  00        NOP"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(c.folder / "monitor2.rom", std::ios::binary) << c.opcode;
+    const RunRESULT run = RunPROGRAM(here, (bin / "zavemu").string(), {"--headless", "--debug"}, (dir / "quit.txt").string(), 60);
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find(c.shown), std::string::npos) << run.out;
+  }
+  // No disk image anywhere: the name as the user would look for it.
+  fs::remove(share / "rom_disk.rom");
+  const RunRESULT run = RunPROGRAM(here, (bin / "zavemu").string(), {"--headless"}, "/dev/null", 60);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "\nCan't open file: \"rom_disk.rom\"\n\a");
+}
+
 TEST_F(ShellTest, UnreadableImageIsReportedAsUnopenable) {
   Write("a.rom", 10);
   Write("locked.rom", 10);

@@ -1,5 +1,7 @@
 // zavpack and zavdisk: the files they write, what they refuse, and that the
-// console's loader and the monitor take their output.
+// console's loader and the monitor take their output; icongen's pictures.
+#include <png.h>
+
 #include <fstream>
 
 #include "firmware_screen.h"
@@ -185,4 +187,57 @@ TEST_F(ToolsTest, PackedProgramLoadsWithTheConsolesLoader) {
   // The program prints at the monitor's cursor, after its prompt: Esc,
   // which closed the loader's message, did not reach the line.
   EXPECT_EQ(Screen("run.png")[2], "> PACKED");
+}
+
+// Each map character becomes a scale-sized square of its palette colour,
+// opaque, or transparent for '.'.
+TEST_F(ToolsTest, IconIsTheMapInThePaletteAtWholeMultiples) {
+  WriteFILE("icon.txt", "# a comment line\n0f\n.C\n");
+  ASSERT_EQ(Tool("icongen", {"icon.txt", "3", "icon.png"}).status, 0);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / "icon.png").c_str()));
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+  ASSERT_EQ(image.width, 6u);
+  ASSERT_EQ(image.height, 6u);
+  const auto pixel = [&](int x, int y) {
+    const uint8_t* p = &rgba[size_t(y * 6 + x) * 4];
+    return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+  };
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      const uint32_t wanted[2][2] = {{0x000000FF, 0xFFFFFFFF}, {0x00000000, 0xFF5555FF}};
+      EXPECT_EQ(pixel(x, y), wanted[y / 3][x / 3]) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(ToolsTest, IcongenRefusesBadMapsAndScales) {
+  struct Case {
+    std::string map;
+    std::string scale;
+    int status;
+    std::string err_has;
+  };
+  const Case cases[] = {
+      {"00\n00\n00\n", "1", 1, "an icon is square, not 3 rows of 2"},
+      {"# only a comment\n", "1", 1, "an icon is square, not 0 rows of 0"},
+      {"00\n0\n", "1", 1, "icon.txt:2: 1 pixels where the first row has 2"},
+      {"0g\n00\n", "1", 1, "icon.txt:1: 'g' is neither a hex digit nor '.'"},
+      {"00\n00\n", "0", 2, "the scale is 1-64, not 0"},
+      {"00\n00\n", "65", 2, "the scale is 1-64, not 65"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err_has);
+    WriteFILE("icon.txt", c.map);
+    const ToolRUN run = Tool("icongen", {"icon.txt", c.scale, "icon.png"});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find(c.err_has), std::string::npos) << run.err;
+    EXPECT_FALSE(Exists("icon.png"));
+  }
+  const ToolRUN missing = Tool("icongen", {"none.txt", "1", "icon.png"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("cannot read none.txt"), std::string::npos) << missing.err;
 }

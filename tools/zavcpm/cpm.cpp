@@ -13,18 +13,9 @@ enum : uint8_t { BDOS_CONOUT = 2, BDOS_PRINT = 9, OP_RET = 0xC9, END_OF_STRING =
 
 std::FILE* Console;
 
-// The console reads memory as the processor does, through the bus.
-uint8_t PeekBYTE(uint16_t a) {
-  const uint16_t pc = reg_PC;
-  reg_PC = a;
-  GetBYTE();
-  reg_PC = pc;
-  return LastByte;
-}
-
 void PrintSTRING(uint16_t a) {
   for (size_t n = 0; n < 0x10000; ++n, ++a) {
-    const uint8_t ch = PeekBYTE(a);
+    const uint8_t ch = BusPEEK(a, LastPAGE);  // as the processor reads it
     if (ch == END_OF_STRING) return;
     std::fputc(ch, Console);
   }
