@@ -305,7 +305,7 @@ TEST_F(DebuggerTest, BadCommandsAreAnsweredAndTheSessionGoesOn) {
       {"? [HL", "\"[HL\": \"]\" is missing at the end"},
       {"m 100 0-1", "\"0-1\" is -1h, below 0"},
       {"syntax z8000", "\"z8000\": the syntax is intel or z80"},
-      {"sym missing.sym", "\"missing.sym\" is not a file that can be read"},
+      {"sym missing.sym", "cannot read \"missing.sym\": No such file or directory"},
       {"sym", "no symbols (sym FILE loads a symbol file)"},
       {"b 4:100", "\"4:100\": the page before the colon is 0, 1, 2 or 3"},
       {"b 1:F000", "\"1:F000\": F000h and above are the same in every page; leave the page out"},
@@ -454,7 +454,7 @@ TEST_F(DebuggerTest, TraceOptionsAreChecked) {
        "zavemu: --trace-limit takes a size in bytes, or with K, M, G or T behind it (10M), not \"1.5G\"\n"},
       {{"--trace", "t.txt", "--trace-limit", "99999999999999T"},
        "zavemu: --trace-limit takes a size in bytes, or with K, M, G or T behind it (10M), not \"99999999999999T\"\n"},
-      {{"--symbols", "missing.sym"}, "zavemu: \"missing.sym\" is not a file that can be read\n"},
+      {{"--symbols", "missing.sym"}, "zavemu: cannot read \"missing.sym\": No such file or directory\n"},
       {{"--syntax", "z8000"}, "zavemu: --syntax takes intel or z80, not \"z8000\"\n"},
   };
   for (const auto& c : cases) {

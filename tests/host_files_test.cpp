@@ -246,8 +246,9 @@ TEST_F(HostFilesTest, TheSameFileSavedUnderTwoNamesHoldsTheLastSave) {
 }
 
 // A script is read to its end, a FIFO included, up to 16 MiB; the probe's
-// `--script /dev/zero` ran out of memory instead. The debugger's load
-// reads regular files alone, at most 64 KiB, and never waits on a FIFO.
+// `--script /dev/zero` ran out of memory instead. The debugger's load and
+// its symbol files are regular files alone, at most 64 KiB and 16 MiB, and
+// never wait on a FIFO.
 TEST_F(HostFilesTest, ReadsRefuseEndlessStreamsAndNonFiles) {
   std::string error;
   EXPECT_FALSE(ScriptLOAD("/dev/zero", error));
@@ -269,18 +270,21 @@ TEST_F(HostFilesTest, ReadsRefuseEndlessStreamsAndNonFiles) {
 
   WriteFILE("big.bin", std::string(0x10001, 'x'));
   WriteFILE("whole.bin", std::string(0x10000, '\x00'));
+  WriteFILE("big.sym", std::string((size_t{16} << 20) + 1, '\n'));
   fs::create_directory(dir / "adir");
-  const std::pair<std::string, std::string> loads[] = {
-      {"big.bin", "cannot read \"PATH\": it is longer than 64 KiB"},
-      {"endless", "cannot read \"PATH\": it is not a regular file"},
-      {"adir", "cannot read \"PATH\": it is a directory"},
-      {"missing", "cannot read \"PATH\": No such file or directory"},
-      {"whole.bin", "loaded 65536 bytes at 0:0000"},
+  const std::pair<std::string, std::string> reads[] = {
+      {"load big.bin 0", "cannot read \"big.bin\": it is longer than 64 KiB"},
+      {"load endless 0", "cannot read \"endless\": it is not a regular file"},
+      {"load adir 0", "cannot read \"adir\": it is a directory"},
+      {"load missing 0", "cannot read \"missing\": No such file or directory"},
+      {"load whole.bin 0", "loaded 65536 bytes at 0:0000"},
+      {"sym endless", "cannot read \"endless\": it is not a regular file"},
+      {"sym big.sym", "cannot read \"big.sym\": it is longer than 16 MiB"},
   };
-  for (const auto& [name, answer] : loads) {
-    SCOPED_TRACE(name);
-    std::string expected = answer;
-    if (const size_t at = expected.find("PATH"); at != std::string::npos) expected.replace(at, 4, Path(name));
-    EXPECT_EQ(Debugger("load " + Path(name) + " 0"), "zavemu: " + expected + "\n");
+  fs::current_path(dir);
+  HeadlessSTART(ScriptEND::QUIT);  // relative names from here
+  for (const auto& [line, answer] : reads) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(Debugger(line), "zavemu: " + answer + "\n");
   }
 }

@@ -220,6 +220,7 @@ TEST_F(ShellTest, NumbersAreDecimalDigitsOnly) {
       {"--speed", "a clock in MHz from 0.1 to 100"},
       {"--scale", "a whole number from 1 to 16"},
       {"--trace-count", "a whole number of instructions from 1"},
+      {"--trace-limit", "a size in bytes, or with K, M, G or T behind it (10M)"},
   };
   for (const auto& [option, message] : options) {
     for (const char* bad : {"0x10", "0X2", "1e1", "+2", " 2", "2 ", "\t3", "-0", "2,5", "1.5.0"}) {
