@@ -4,10 +4,11 @@
 // answers `r` with the registers and the next instruction.
 //
 // Input: command lines, one a line, as the prompt would take them (at most
-// 4,096 bytes). Files are named from a temporary directory that the
-// fuzzer removes, as the start directory: a line of a command that names a file (save, load, a
-// trace) is left out when a word of it holds a '/', so that nothing is
-// written or read anywhere else.
+// 4,096 bytes; an empty one repeats the last step or listing). Relative
+// names are taken from a temporary directory that the fuzzer removes; a
+// line of a command that names a file (save, load, a trace, symbols) is
+// left out when a word of it holds a '/', so that nothing is written or
+// read anywhere else.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "debug/output.h"
 #include "debug/parse.h"
 #include "debug/points.h"
+#include "debug/symbols.h"
 #include "debug/trace.h"
 #include "frontend/headless/headless.h"
 #include "memory/memory.h"
@@ -37,6 +39,8 @@ namespace {
 
 constexpr size_t LINE_LIMIT = 4096;  // a longer line never reaches the commands
 constexpr size_t FEW_LINES = 3;
+constexpr size_t HELP_LINES = 64;
+constexpr size_t SYMBOL_PROBLEMS = 11;  // the lines a symbol file's bad lines are told in
 
 std::string TempDIR;
 int Answers = -1;  // standard output, where the debugger answers at its prompt
@@ -82,7 +86,13 @@ bool LeavesTEMP(const std::string& line) {
   return std::any_of(words.begin() + 1, words.end(), [](const std::string& w) { return w.find('/') != w.npos; });
 }
 
-// How many lines a command may answer with.
+size_t SymbolCOUNT() {
+  size_t count = 0;
+  for (const SymbolFILE& file : SymbolFILES()) count += file.symbols.size() + 1;
+  return count;
+}
+
+// How many lines a command may answer with: a few, or what it asked for.
 size_t LinesALLOWED(const std::string& line) {
   WordLIST words;
   std::string error;
@@ -91,7 +101,9 @@ size_t LinesALLOWED(const std::string& line) {
   if (command == "u" || command == "dis") return 65536;
   if (command == "d" || command == "dump") return 4096;
   if (command == "l" || command == "list") return PointLIST().size() + 1;
-  if (command == "h" || command == "?") return 40;
+  if (command == "h" || (command == "?" && words.size() == 1)) return HELP_LINES;
+  if (command == "sym" && words.size() == 1) return SymbolCOUNT() + FEW_LINES;
+  if (command == "sym") return (words.size() - 1) * (SYMBOL_PROBLEMS + FEW_LINES);
   return FEW_LINES;
 }
 
@@ -109,6 +121,8 @@ void FreshMACHINE() {
   for (size_t i = 0; i < ROM_SIZE; ++i) BufROM[i] = uint8_t(i * 13);
   CPU_reset();
   DeleteALL();
+  SymbolCLEAR();
+  SyntaxSET(DisasmSYNTAX::INTEL);
   CursorsAT(reg_PC);
 }
 
@@ -123,6 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FreshMACHINE();
   std::istringstream lines(std::string(reinterpret_cast<const char*>(data), size));
   for (std::string line; std::getline(lines, line);) {
+    if (line.empty()) line = AgainLINE();  // as the prompt repeats a step or a listing
     if (line.size() > LINE_LIMIT || LeavesTEMP(line)) continue;
     const size_t allowed = LinesALLOWED(line);
     RunREQUEST request;
