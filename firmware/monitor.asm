@@ -55,29 +55,6 @@ start:  di                      ; speaker off
         db "Zavik-128 monitor",0Dh
         db "H for help",0Dh,0
 
-; A program that returns comes back here, G and R push its address. What
-; it drew stays: only what the prompt needs is put back (RAM page 0, where
-; the screen and the monitor live, screen page 0, mode 0, the speaker off,
-; the stack), and the prompt follows on a line of its own. A cursor column
-; that the program overwrote with one off the screen would have putc draw
-; outside screen memory: it goes to the bottom row, where a scroll makes a
-; fresh line without drawing over the program's.
-warm:   di
-        ld sp,stack
-        xor a
-        out (0F9h),a
-        out (0FAh),a
-        out (0F8h),a
-        ld hl,(curpos)
-        ld a,h
-        sub 0C0h
-        jp z,main               ; at the start of a line already
-        cp COLS
-        jp c,wa1
-        ld hl,0C000h+ROWEND-8
-        ld (curpos),hl
-wa1:    call newln
-
 ; Every command ends here, and so does every error, with a fresh stack.
 main:   ld sp,stack
         call prints
@@ -106,6 +83,30 @@ main:   ld sp,stack
         db "G addr          go",0Dh
         db "L               list ROM disk",0Dh
         db "R name          run from ROM disk",0Dh,0
+        jp main
+
+; A program that returns comes back here, G and R push its address. What
+; it drew stays: only what the prompt needs is put back (RAM page 0, where
+; the screen and the monitor live, screen page 0, mode 0, the speaker off,
+; the stack), and the prompt follows on a line of its own. A cursor column
+; that the program overwrote with one off the screen would have putc draw
+; outside screen memory: it goes to the bottom row, where a scroll makes a
+; fresh line without drawing over the program's.
+warm:   di
+        ld sp,stack
+        xor a
+        out (0F9h),a
+        out (0FAh),a
+        out (0F8h),a
+        ld hl,(curpos)
+        ld a,h
+        sub 0C0h
+        jp z,main               ; at the start of a line already
+        cp COLS
+        jp c,wa1
+        ld hl,0C000h+ROWEND-8
+        ld (curpos),hl
+wa1:    call newln
         jp main
 
 what:   call prints
