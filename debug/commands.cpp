@@ -14,6 +14,7 @@
 
 #include "cpu/cpu.h"
 #include "cpu/disasm.h"
+#include "debug/calls.h"
 #include "debug/output.h"
 #include "debug/parse.h"
 #include "debug/points.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr int DUMP_DEFAULT = 256, UNASM_DEFAULT = 16;
+constexpr int DUMP_DEFAULT = 256, UNASM_DEFAULT = 16, BACKTRACE_DEFAULT = 32;
 constexpr uint64_t LINES_MAX = 65536;         // of one u
 constexpr uint64_t COUNT_MAX = 1000000000000000;  // a step or trace count
 
@@ -144,7 +145,9 @@ bool CmdSTEP(const WordLIST& args, RunREQUEST& request) {
   return true;
 }
 
-// CALL, the conditional calls and RST come back to the next instruction.
+// CALL, the conditional calls and RST come back to the next instruction,
+// or at least to where the stack was: a routine may return past data that
+// follows its call.
 bool CallsBACK(uint8_t op) { return op == 0xCD || (op & 0xC7) == 0xC4 || (op & 0xC7) == 0xC7; }
 
 bool CmdNEXT(const WordLIST& args, RunREQUEST& request) {
@@ -155,11 +158,32 @@ bool CmdNEXT(const WordLIST& args, RunREQUEST& request) {
     request.steps = 1;
     return true;
   }
-  request.target = request.over = true;
+  request.target = request.over = request.finish = true;
   request.target_pc = static_cast<uint16_t>(reg_PC + InstrLENGTH(op));
   request.target_page = ANY_PAGE;
   request.sp_floor = reg_SP;
   return true;
+}
+
+// Out of the innermost call bt shows, to the first return taken that
+// leaves SP at or above where it stood before that call.
+bool CmdFINISH(const WordLIST& args, RunREQUEST& request) {
+  if (!ArgsFIT(args, 0, 0, "fin")) return false;
+  const std::vector<CallFRAME>& frames = CallFRAMES();
+  if (frames.empty()) return SayTEXT("no call is known to have led here (bt shows none); nothing to finish");
+  request = {};
+  request.finish = true;
+  request.sp_floor = frames.back().level;
+  return true;
+}
+
+bool CmdBACKTRACE(const WordLIST& args, RunREQUEST&) {
+  if (!ArgsFIT(args, 0, 1, "bt [N]")) return false;
+  uint64_t most = BACKTRACE_DEFAULT;
+  std::string error;
+  if (!args.empty() && !ParseCOUNT(args[0], LINES_MAX, most, error)) return SayTEXT(error);
+  for (const std::string& line : BacktraceLINES(most)) DebugSAY("%s", line.c_str());
+  return false;
 }
 
 bool CmdCONTINUE(const WordLIST& args, RunREQUEST& request) {
@@ -463,8 +487,12 @@ constexpr DebugCOMMAND DebugCOMMANDS[] = {
     {"r", "regs", "r [NAME=VALUE ...]",
      "show the registers, or set some (A..L F BC DE HL SP PC PAGE SCREEN MODE)", CmdREGS},
     {"s", "step", "s [N]", "run N instructions (default 1)", CmdSTEP, TailKIND::NONE, AgainKIND::SAME},
-    {"n", "next", "n", "step over: a CALL, Ccc or RST runs until it returns to the next instruction", CmdNEXT,
+    {"n", "next", "n",
+     "step over: a CALL, Ccc or RST runs until it returns, to the next instruction or past data after it", CmdNEXT,
      TailKIND::NONE, AgainKIND::SAME},
+    {"fin", "finish", "fin", "run until the routine bt names first returns (SP back where it was before its call)",
+     CmdFINISH, TailKIND::NONE, AgainKIND::SAME},
+    {"bt", "where", "bt [N]", "the calls that led here, innermost first (at most N, default 32)", CmdBACKTRACE},
     {"c", "cont", "c", "continue until something stops the machine", CmdCONTINUE},
     {"g", "go", "g ADDR", "run until PC reaches ADDR", CmdGO},
     {"b", "break", "b ADDR [#N] [if EXPR]",
@@ -503,7 +531,7 @@ constexpr const char* HelpNOTES[] = {
     "only a hex number stays that number, as before (m 100 A B C, b BC).",
     "P:ADDR names RAM page P below F000h. A RANGE is FROM-TO, both ends included; the first - outside",
     "parentheses separates them, so subtract in parentheses there: d (HL-10)-HL.",
-    "On a terminal an empty line repeats s or n, or goes on with u or d; Tab completes commands and symbols.",
+    "On a terminal an empty line repeats s, n or fin, or goes on with u or d; Tab completes commands and symbols.",
 };
 
 bool CmdHELP(const WordLIST& args, RunREQUEST&) {

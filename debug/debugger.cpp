@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "cpu/cpu.h"
+#include "debug/calls.h"
 #include "debug/commands.h"
 #include "debug/output.h"
 #include "debug/run.h"
@@ -51,6 +52,7 @@ void SayWHY(StopWHY why) {
     case StopWHY::WATCH: DebugSAY("stopped by a watchpoint%s", after.c_str()), SayHITS(); break;
     case StopWHY::STEPS: DebugSAY("stepped %s", InstrCOUNT(Request.done).c_str()); break;
     case StopWHY::TARGET: DebugSAY("reached %s%s", here.c_str(), after.c_str()); break;
+    case StopWHY::RETURN: DebugSAY("returned to %s%s", here.c_str(), after.c_str()); break;
     case StopWHY::USER: DebugSAY("stopped by the user%s", after.c_str()); break;
     default: break;
   }
@@ -101,6 +103,7 @@ void DebugRESET() {
   Active = Prompt = Echo = Resume = Started = false;
   Request = {};
   PointsRESET();
+  CallsRESET();
   TraceRESET();
   TerminalRESET();
   SayAT(false);
@@ -142,6 +145,7 @@ void DebugEXECUTE() {
   if (!Started) {
     const std::string monitor_symbols = MonitorSYMBOLS(BufROM, ROM_SIZE);
     if (Prompt) SayFIRST(monitor_symbols);
+    CallsUNSEEN();  // a state or a program may have been started inside calls
   }
   Started = true;
   for (;;) {
