@@ -1,6 +1,6 @@
 // The debugger's command lines, any text. Every line gets its answer and
-// no more: a few lines, or as many as a dump, a disassembly, the list of
-// points or the help asked for; and after all of them the session still
+// no more: a few lines, or as many as a dump, a disassembly, a backtrace,
+// the list of points or symbols or the help asked for; and after all of them the session still
 // answers `r` with the registers and the next instruction.
 //
 // Input: command lines, one a line, as the prompt would take them (at most
@@ -98,7 +98,7 @@ size_t LinesALLOWED(const std::string& line) {
   std::string error;
   if (!SplitWORDS(line, words, error) || words.empty()) return 1;
   const std::string& command = words[0];
-  if (command == "u" || command == "dis") return 65536;
+  if (command == "u" || command == "dis" || command == "bt" || command == "where") return 65536;
   if (command == "d" || command == "dump") return 4096;
   if (command == "l" || command == "list") return PointLIST().size() + 1;
   if (command == "h" || (command == "?" && words.size() == 1)) return HELP_LINES;
