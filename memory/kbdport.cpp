@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 
 uint8_t portF4_A, portF4_B, portF4_C, portF4_CFG;
+uint64_t KbdREADS = 0;
 
 namespace {
 
@@ -56,6 +57,7 @@ uint8_t ModifierVALUE() {
 }  // namespace
 
 void ReadKEYBOARD(uint16_t a) {
+  ++KbdREADS;
   switch (a & 3) {
     case 0: LastByte = portF4_A; break;
     case 1: LastByte = RowVALUE(); break;
@@ -72,4 +74,7 @@ void WriteKEYBOARD(uint16_t a) {
   }
 }
 
-void KbdPortRESET() { portF4_A = portF4_B = portF4_C = portF4_CFG = 0; }
+void KbdPortRESET() {
+  portF4_A = portF4_B = portF4_C = portF4_CFG = 0;
+  KbdREADS = 0;
+}

@@ -30,15 +30,39 @@ Parsed ParseARGS(int argc, char** argv, const char*& monitor, const char*& disk)
 // padding short files with FFh: 0, or -1 after a message on standard error.
 int LoadIMAGES(const char* monitor, const char* disk);
 
-// A program file that CheckPROGRAM took, loaded into RAM page 0 and started
-// at its load address with RAM page 0 selected.
+// A program file that CheckPROGRAM took, loaded into RAM page 0 and called
+// at its load address with RAM page 0 selected, as the monitor's G calls
+// one. On our monitor (the image this build assembled) the call is G's
+// own: the stack at F400h and the warm start F815h pushed, so a program
+// that returns finds the prompt below what it drew. On another monitor it
+// is made from where the machine stands: its PC pushed on its stack, or,
+// where that stack lies in the ROM or the ports, F800h on a stack at F400h.
+// While the machine stands at its reset (the banner of start-up: --run, a
+// drop or a script's drop step then) the program waits until the ROM has
+// set the machine up, and a later one takes its place: see StartBETWEEN.
 void StartPROGRAM(const ProgramFILE& program);
 
 // Loads a program file into RAM page 0 with the console loader's checks and
-// starts it at its load address with RAM page 0 selected: 0, or -1 with the
-// machine untouched and the loader's message, one line without its bell,
-// in message.
+// starts it as StartPROGRAM does: 0, or -1 with the machine untouched and
+// the loader's message, one line without its bell, in message.
 int StartFILE(const std::string& path, std::string& message);
+
+// For whatever drives the machine's loop, after CPU_between and every run:
+// the first call ends the machine's reset, and a program that waits starts
+// at the first poll after the ROM's first read of the keyboard interface,
+// where the ROM waits for a key; a ROM that reads none within a second of
+// emulated time (a thousand polls at full speed) has the program called
+// from a stack at F400h back to the cold start F800h.
+void StartBETWEEN(unsigned why);
+bool StartWAITS();  // a program waits for the ROM
+// The machine's own loop up to a waiting program's start, polls and host
+// events as always: true once it has started (at once when none waits),
+// false when F10 or the host's quit stopped the loop first, the program
+// waiting still.
+bool BootPROGRAM();
+// The machine at its reset with no program waiting; start-up calls it after
+// CPU_reset, as MachineRESET does.
+void StartRESET();
 
 // Every module of the machine and of the platform layer beneath it back at
 // the state a fresh process gives it, for a machine started again in the

@@ -66,24 +66,6 @@ void FillIMAGE(uint8_t* buffer, uint32_t size, FILE* file) {
 
 }  // namespace
 
-void StartPROGRAM(const ProgramFILE& program) {
-  StorePROGRAM(program);
-  LastPAGE = 0;
-  reg_PC = static_cast<uint16_t>(program.address);
-}
-
-int StartFILE(const std::string& path, std::string& message) {
-  ProgramFILE program;
-  CheckPROGRAM(path, program);
-  if (program.fault != ProgramFAULT::NONE) {
-    message = ProgramMESSAGE(program, path);
-    message.erase(message.find_first_of("\a\n"));
-    return -1;
-  }
-  StartPROGRAM(program);
-  return 0;
-}
-
 int LoadIMAGES(const char* monitor, const char* disk) {
   FILE* monitor_file = OpenIMAGE(monitor);
   if (!monitor_file) return -1;
@@ -121,6 +103,7 @@ int ZavikMAIN(int argc, char** argv, const StartSTEPS& start) {
 
   SetVideoMode(MODE_GRAPHICS);
   CPU_reset();
+  StartRESET();
   clrscr();
   ConOUT("\"Zavik-128\" simulator v1.2\n");
   ConOUT("\n");
@@ -131,7 +114,9 @@ int ZavikMAIN(int argc, char** argv, const StartSTEPS& start) {
 
   void (*const execute)() = start.execute ? start.execute : CPU_execute;
   for (;;) {
-    execute();
+    // A program named to start waits for the ROM's start-up; F10 during it
+    // opens the console as at any other time.
+    if (BootPROGRAM()) execute();
     if (HostQUIT()) break;  // the window was closed: end as Esc would
     SetVideoMode(MODE_TEXT);
     WaitRELEASE(SCAN_F10);

@@ -1,0 +1,118 @@
+// Programs started from a file (--run, a drop, a script's drop step) as the
+// monitor's own G starts one: on a machine its ROM has set up, with a stack
+// that works and a return address that leads back to the monitor.
+#include <cstring>
+
+#include "console/console.h"
+#include "cpu/cpu.h"
+#include "memory/memory.h"
+#include "platform/platform.h"
+#include "shell/ourmonitor.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr uint16_t COLD_START = 0xF800;  // where the processor starts after a reset
+constexpr uint16_t WARM_START = 0xF815;  // our monitor: the prompt again, the screen kept
+constexpr uint16_t STACK_TOP = 0xF400;   // the top of common RAM, where our monitor keeps its stack
+constexpr unsigned BOUND_POLLS = 1000;   // a second at full speed, where a poll counts a millisecond
+
+bool AtRESET = true;  // nothing has run since the reset
+bool Waits = false;
+ProgramFILE Waiting;  // started once the ROM has set the machine up
+uint64_t ResetREADS = 0, ResetCYCLES = 0;
+unsigned PollsRUN = 0;
+
+void PushWORD(uint16_t value) {
+  const uint16_t kept_pc = reg_PC;
+  reg_SP = static_cast<uint16_t>(reg_SP - 2);
+  reg_PC = reg_SP;
+  LastByte = static_cast<uint8_t>(value);
+  PutBYTE();
+  LastByte = static_cast<uint8_t>(value >> 8);
+  PutBYTE();
+  reg_PC = kept_pc;
+}
+
+// Both bytes a push writes land in RAM: not in the ROM or the ports above
+// F400h, nor wrapped round past 0000h.
+bool StackUSABLE(uint16_t sp) { return sp >= 2 && sp <= STACK_TOP; }
+
+// The call itself, with RAM page 0 selected, where the program lies. Our
+// monitor's G pushes its warm start on the stack at F400h; another monitor
+// is called from where it stands, as an interrupt would be, unless its
+// stack would lose the return address: then, as when it never came to
+// wait for a key, from the top of common RAM back to the cold start.
+void CallPROGRAM(const ProgramFILE& program, bool from_here) {
+  Waits = false;
+  StorePROGRAM(program);
+  LastPAGE = 0;
+  uint16_t back = reg_PC;
+  if (std::memcmp(BufROM, OurMonitorIMAGE, ROM_SIZE) == 0) {
+    reg_SP = STACK_TOP;
+    back = WARM_START;
+  } else if (!from_here || !StackUSABLE(reg_SP)) {
+    reg_SP = STACK_TOP;
+    back = COLD_START;
+  }
+  PushWORD(back);
+  reg_PC = static_cast<uint16_t>(program.address);
+}
+
+}  // namespace
+
+void StartRESET() {
+  AtRESET = true;
+  Waits = false;
+  Waiting = ProgramFILE{};
+  ResetREADS = KbdREADS;
+  ResetCYCLES = CpuCYCLES;
+  PollsRUN = 0;
+}
+
+void StartPROGRAM(const ProgramFILE& program) {
+  if (AtRESET && reg_PC == COLD_START) {
+    Waiting = program;
+    Waits = true;
+    return;
+  }
+  CallPROGRAM(program, true);
+}
+
+int StartFILE(const std::string& path, std::string& message) {
+  ProgramFILE program;
+  CheckPROGRAM(path, program);
+  if (program.fault != ProgramFAULT::NONE) {
+    message = ProgramMESSAGE(program, path);
+    message.erase(message.find_first_of("\a\n"));
+    return -1;
+  }
+  StartPROGRAM(program);
+  return 0;
+}
+
+bool StartWAITS() { return Waits; }
+
+void StartBETWEEN(unsigned why) {
+  AtRESET = false;
+  if (!Waits || !(why & STOP_POLL)) return;
+  ++PollsRUN;
+  if (KbdREADS != ResetREADS) return CallPROGRAM(Waiting, true);
+  const bool bound = KeptHZ ? CpuCYCLES - ResetCYCLES >= KeptHZ : PollsRUN >= BOUND_POLLS;
+  if (bound) CallPROGRAM(Waiting, false);
+}
+
+bool BootPROGRAM() {
+  AtRESET = false;
+  if (!Waits) return true;
+  if (KeptHZ) CPU_newslice();
+  while (Waits) {
+    const unsigned why = CPU_run();
+    if (CPU_between(why)) {
+      CPU_leave();
+      return false;
+    }
+    StartBETWEEN(why);
+  }
+  return true;
+}
