@@ -2,22 +2,29 @@
 
 #include <png.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <vector>
 
 #include "frontend/render.h"
+#include "platform/wholefile.h"
 
-bool WriteDisplayPNG(const std::string& path) {
-  RgbIMAGE image;
-  RenderDISPLAY(image, false);
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
+namespace {
+
+void AppendBYTES(png_structp png, png_bytep data, png_size_t length) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  bytes->insert(bytes->end(), data, data + length);
+}
+
+void NoFLUSH(png_structp) {}
+
+// The image as a PNG file's bytes; false when libpng fails.
+bool EncodePNG(const RgbIMAGE& image, std::vector<uint8_t>& bytes) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   std::vector<uint8_t> row(static_cast<size_t>(image.width) * 3);
   bool ok = png && info && setjmp(png_jmpbuf(png)) == 0;
   if (ok) {
-    png_init_io(png, file);
+    png_set_write_fn(png, &bytes, AppendBYTES, NoFLUSH);
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -33,5 +40,18 @@ bool WriteDisplayPNG(const std::string& path) {
     png_write_end(png, nullptr);
   }
   png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0 && ok;
+  return ok;
+}
+
+}  // namespace
+
+bool WriteDisplayPNG(const std::string& path, std::string& why) {
+  RgbIMAGE image;
+  RenderDISPLAY(image, false);
+  std::vector<uint8_t> bytes;
+  if (!EncodePNG(image, bytes)) {
+    why = "the PNG encoder failed";
+    return false;
+  }
+  return WriteREPLACING(path, bytes.data(), bytes.size(), why);
 }

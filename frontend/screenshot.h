@@ -4,4 +4,6 @@
 
 #include <string>
 
-bool WriteDisplayPNG(const std::string& path);  // what the screen shows now
+// What the screen shows now, written whole as WriteREPLACING writes (a new
+// or regular file alone); false with the reason in why.
+bool WriteDisplayPNG(const std::string& path, std::string& why);

@@ -54,7 +54,7 @@ void WaitRELEASE(uint8_t scan) {
 FILE* OpenIMAGE(const char* name) {
   FILE* file = OpenREADING(name);
   if (!file) ConERR("\nCan't open file: \"%s\"\n\a", name);
-  else KeepINPUT(file);
+  else KeepINPUT(file, "a ROM image");
   return file;
 }
 
