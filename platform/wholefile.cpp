@@ -210,10 +210,11 @@ bool OutputPLACE(const std::string& path, FilePLACE& place, std::string& why) {
   if (name.empty()) return Refuse(why, "it is a directory");
   char* real = ::realpath(dir.empty() ? "." : dir.c_str(), nullptr);
   if (!real) return RefuseERRNO(why);
-  place = {false, 0, 0, std::string(real) + "/" + name};
+  const std::string canonical = real;
   std::free(real);
+  place = {false, 0, 0, canonical + "/" + name};
   // A name that cannot be made there is refused before any output is.
-  return ::access(place.path.substr(0, place.path.size() - name.size()).c_str(), W_OK) == 0 || RefuseERRNO(why);
+  return ::access(canonical.c_str(), W_OK) == 0 || RefuseERRNO(why);
 }
 
 // A FIFO opened for writing would wait for a reader, and a device would
@@ -229,8 +230,9 @@ std::FILE* OpenWRITING(const std::string& path, const std::string& what, std::st
   if (fd < 0) return RefuseERRNO(why), nullptr;
   struct stat opened;
   bool ok = ::fstat(fd, &opened) == 0 || RefuseERRNO(why);
-  if (ok && (!S_ISREG(opened.st_mode) || (exists && (opened.st_dev != info.st_dev || opened.st_ino != info.st_ino))))
-    ok = Refuse(why, "it is not a regular file");
+  if (ok && !S_ISREG(opened.st_mode)) ok = Refuse(why, "it is not a regular file");
+  if (ok && exists && (opened.st_dev != info.st_dev || opened.st_ino != info.st_ino))
+    ok = Refuse(why, "it was replaced while it was opened");
   if (ok && exists && ::ftruncate(fd, 0) != 0) ok = RefuseERRNO(why);
   if (ok && ::fcntl(fd, F_SETFL, 0) != 0) ok = RefuseERRNO(why);
   std::FILE* file = ok ? ::fdopen(fd, "w") : nullptr;
