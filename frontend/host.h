@@ -20,6 +20,8 @@ struct HostOPTIONS {
   DebugOPTIONS debug;
   CpuMODEL cpu = CpuMODEL::ZAVIK;
   std::string state, run, record;  // --state, --run, --record
+  bool resume = false;             // --resume: go on from the automatic save
+  int autosave = -1;               // --autosave: 1 on, 0 off, -1 as the back end has it (on in the window)
 };
 
 enum { STATUS_BAD_OPTION = 2 };

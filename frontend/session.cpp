@@ -24,6 +24,7 @@ struct HostEVENT {
   uint8_t scan = 0, shift = 0;
   HostACTION action = HostACTION::SAVE;
   std::string path;
+  bool pasted = false;  // typed by a paste, which Esc in the window can cut off
 };
 
 HostEVENT KeyEVENT(bool down, uint8_t scan, uint8_t shift) {
@@ -98,6 +99,14 @@ bool DropFILE(const std::string& path) {
   return true;
 }
 
+// The machine's reset line pulled: RAM keeps what it holds.
+bool ResetNOW() {
+  TapeSTEP(FoldAT, "reset", "");
+  ResetMACHINE();
+  SessionTELL("reset: the machine starts again at F800h, RAM as it was");
+  return true;
+}
+
 bool Perform(HostACTION action, const std::string& path) {
   switch (action) {
     case HostACTION::SAVE: return ActSAVE(path);
@@ -105,6 +114,10 @@ bool Perform(HostACTION action, const std::string& path) {
     case HostACTION::DROP: return DropFILE(path);
     case HostACTION::SHOT: return ActSHOT(path);
     case HostACTION::WARP: return ToggleWARP();
+    case HostACTION::RESET: return ResetNOW();
+    case HostACTION::SLOT_SAVE:
+    case HostACTION::SLOT_RESTORE:
+    case HostACTION::AUTOSAVE: return ActSLOT(action, path);
   }
   return false;
 }
@@ -130,9 +143,14 @@ HandRULE Moment = HandRULE::RUNNING;
 
 bool HoldsF10(bool down, uint8_t scan) { return Moment == HandRULE::RUNNING && !down && scan == SCAN_F10 && F10SEEN; }
 
+// A pasted key is typed only where the machine takes one key at a time: a
+// delay leaves it queued, and while the machine runs its press waits for a
+// poll after any release, so each release is seen.
 bool WaitsFOR(const HostEVENT& event, HandRULE rule, int released) {
+  if (rule == HandRULE::ALL) return event.pasted;
   if (rule != HandRULE::RUNNING || event.kind != HostEVENT::KEY) return false;
-  return event.down ? event.scan == released : HoldsF10(false, event.scan);
+  if (event.down) return event.scan == released || (event.pasted && released >= 0);
+  return HoldsF10(false, event.scan);
 }
 
 void Hand(HandRULE rule) {
@@ -266,6 +284,77 @@ uint64_t SessionAT() { return FoldAT; }
 void SessionKEY(bool down, uint8_t scan, uint8_t shift) {
   if (down && Queue.size() >= QUEUE_MOST) return;
   Queue.push_back(KeyEVENT(down, scan, shift));
+}
+
+namespace {
+
+void QueuePASTED(bool down, uint8_t scan, uint8_t shift) {
+  HostEVENT key = KeyEVENT(down, scan, shift);
+  key.pasted = true;
+  Queue.push_back(key);
+}
+
+// Printable ASCII, tab and the line ends: what a US-layout key types
+// without Ctrl or Alt.
+bool PasteKEY(char c, uint8_t& scan, bool& shifted) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  const bool text = (u >= 0x20 && u < 0x7F) || c == '\t' || c == '\r' || c == '\n';
+  return text && CharKEY(c == '\r' ? '\n' : c, scan, shifted);
+}
+
+bool LineFEED(const std::string& text, size_t i) { return text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'; }
+
+}  // namespace
+
+PasteCOUNT SessionPASTE(const std::string& utf8) {
+  PasteCOUNT count;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if ((utf8[i] & 0xC0) == 0x80 || LineFEED(utf8, i)) continue;  // a character's later bytes; CR before LF
+    uint8_t scan = 0;
+    bool shifted = false;
+    if (!PasteKEY(utf8[i], scan, shifted)) {
+      ++count.skipped;
+      continue;
+    }
+    if (count.typed == PASTE_MOST) {
+      ++count.left_out;
+      continue;
+    }
+    const uint8_t bits = shifted ? SHIFT_LEFT : 0;
+    if (shifted) QueuePASTED(true, SCAN_LSHIFT, bits);
+    QueuePASTED(true, scan, bits);
+    QueuePASTED(false, scan, bits);
+    if (shifted) QueuePASTED(false, SCAN_LSHIFT, 0);
+    ++count.typed;
+  }
+  return count;
+}
+
+size_t SessionPasteLEFT() {
+  return static_cast<size_t>(std::count_if(Queue.begin(), Queue.end(), [](const HostEVENT& event) {
+    return event.pasted && event.down && !IsMODIFIER(event.scan);
+  }));
+}
+
+// A release goes with the press before it of the same key: dropped with it,
+// kept where that press has reached the machine.
+size_t SessionPasteDROP() {
+  size_t dropped = 0;
+  int presses[128] = {};
+  std::deque<HostEVENT> kept;
+  for (HostEVENT& event : Queue) {
+    const int key = event.scan & 0x7F;
+    const bool drop = event.pasted && (event.down || presses[key] > 0);
+    if (drop && event.down) {
+      ++presses[key];
+      dropped += !IsMODIFIER(event.scan);
+    } else if (drop) {
+      --presses[key];
+    }
+    if (!drop) kept.push_back(std::move(event));
+  }
+  Queue = std::move(kept);
+  return dropped;
 }
 
 void SessionSHIFT(uint8_t shift) {

@@ -55,10 +55,12 @@ enum : uint8_t { SHIFT_AS_KEYS = 0xFF };
 void SessionKEY(bool down, uint8_t scan, uint8_t shift = SHIFT_AS_KEYS);
 void SessionSHIFT(uint8_t shift);  // the host's own modifier state, at a window's opening or its focus
 
-enum class HostACTION { SAVE, RESTORE, DROP, SHOT, WARP };
+enum class HostACTION { SAVE, RESTORE, DROP, SHOT, WARP, RESET, SLOT_SAVE, SLOT_RESTORE, AUTOSAVE };
 // A host action, carried out in its turn among the queued input. A path
 // relative to where the emulator started is taken from there; a SHOT
-// without a path is named after the time.
+// without a path is named after the time. SLOT_SAVE and SLOT_RESTORE take
+// the slot's number as their path (1-9; 0 restores the automatic save);
+// RESET and AUTOSAVE take none.
 void SessionASK(HostACTION action, const std::string& path = {});
 // The same at once, where the machine stands between runs: the headless
 // back end's script steps. false when it failed, with the message said.
@@ -67,6 +69,24 @@ bool SessionDO(HostACTION action, const std::string& path);
 // with nothing done, for the release of an F10 that the running machine has
 // not polled since it went down, which must wait for the poll.
 bool SessionKeyNOW(bool down, uint8_t scan);
+
+// Text typed into the machine as a paste: each character as the US-layout
+// key that types it, with Shift where it needs it and no other modifier,
+// queued behind the input before it. A pasted key goes down at a poll of
+// its own and up at the next, so that the machine sees each release; a
+// delay hands over no pasted key, a console key wait one event. CR LF is
+// one Enter; characters no key of the machine types (beyond printable
+// ASCII, tab and the line ends) are skipped, and those past PASTE_MOST left
+// out.
+inline constexpr size_t PASTE_MOST = 10000;
+struct PasteCOUNT {
+  size_t typed = 0, skipped = 0, left_out = 0;
+};
+PasteCOUNT SessionPASTE(const std::string& utf8);
+size_t SessionPasteLEFT();  // characters of pastes not yet handed to the machine
+// The rest of the pastes dropped from the queue, the releases of keys
+// already down kept: the characters that will not be typed.
+size_t SessionPasteDROP();
 
 // While the debugger's prompt waits: host events taken, the display shown,
 // the clock standing still.
@@ -85,3 +105,6 @@ void SessionQUIT();
 bool ActSAVE(const std::string& path);
 bool ActRESTORE(const std::string& path);
 bool ActSHOT(const std::string& path);  // empty: a name after the time, beside where the emulator started
+// The numbered slots and the automatic save (frontend/slots.cpp): SLOT_SAVE,
+// SLOT_RESTORE and AUTOSAVE with the path SessionASK describes.
+bool ActSLOT(HostACTION action, const std::string& slot);

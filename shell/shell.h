@@ -11,10 +11,13 @@
 // the program with status 1. go runs after the banner and puts that into
 // the machine. execute runs the machine until the console is asked for or
 // the host quits: CPU_execute, or a host's own driver of it (the debugger).
+// end runs at the normal end (the console's Esc, or the host quit), while
+// the machine still stands where it stopped, before its buffers go.
 struct StartSTEPS {
   bool (*check)() = nullptr;
   void (*go)() = nullptr;
   void (*execute)() = nullptr;
+  void (*end)() = nullptr;
 };
 
 int ZavikMAIN(int argc, char** argv, const StartSTEPS& start = {});  // the process exit status
@@ -39,3 +42,9 @@ void StartPROGRAM(const ProgramFILE& program);
 // machine untouched and the loader's message, one line without its bell,
 // in message.
 int StartFILE(const std::string& path, std::string& message);
+
+// What the machine's reset line does, for a host's reset key: the processor
+// starts again at F800h with the registers as the start-up leaves them, the
+// system registers and both interfaces' latches read 0, the speaker stops;
+// RAM and the common RAM keep what they hold. Between runs only.
+void ResetMACHINE();

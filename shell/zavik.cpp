@@ -139,6 +139,7 @@ int ZavikMAIN(int argc, char** argv, const StartSTEPS& start) {
     SetVideoMode(MODE_GRAPHICS);
     Refresh();
   }
+  if (start.end) start.end();
   nosound();
   FreeMEMORY();
   return 0;

@@ -22,7 +22,7 @@
 
 namespace {
 
-enum class StepKIND { PRESS, RELEASE, SHIFT, SHOT, TEXT, SAVE, RESTORE, DROP };
+enum class StepKIND { PRESS, RELEASE, SHIFT, SHOT, TEXT, SAVE, RESTORE, DROP, RESET, PASTE };
 
 struct ScriptSTEP {
   uint64_t due_ms;
@@ -69,6 +69,8 @@ bool RunSTEP(const ScriptSTEP& step) {
     case StepKIND::SAVE:
     case StepKIND::RESTORE:
     case StepKIND::DROP: RunFILE(step); break;
+    case StepKIND::RESET: SessionDO(HostACTION::RESET, ""); break;
+    case StepKIND::PASTE: SessionPASTE(step.path); break;
     case StepKIND::SHOT: DumpWRITTEN(WriteDisplayPNG(FromSTART(step.path)), step.path); break;
     case StepKIND::TEXT: DumpWRITTEN(WriteTextDUMP(FromSTART(step.path)), step.path); break;
   }
@@ -201,6 +203,8 @@ void ScriptSHIFT(uint8_t bits) { AddSTEP(StepKIND::SHIFT, bits); }
 void ScriptSAVE(const std::string& path) { AddSTEP(StepKIND::SAVE, 0, path); }
 void ScriptRESTORE(const std::string& path) { AddSTEP(StepKIND::RESTORE, 0, path); }
 void ScriptDROP(const std::string& path) { AddSTEP(StepKIND::DROP, 0, path); }
+void ScriptRESET() { AddSTEP(StepKIND::RESET, 0); }
+void ScriptPASTE(const std::string& text) { AddSTEP(StepKIND::PASTE, 0, text); }
 
 namespace {
 
@@ -234,13 +238,23 @@ bool ReadKEY(const std::string& verb, const std::string& rest, std::string& erro
   return true;
 }
 
-bool ReadTYPE(const std::string&, const std::string& rest, std::string& error) {
+bool ReadTYPE(const std::string& verb, const std::string& rest, std::string& error) {
   std::string text;
   if (!UnescapeTEXT(rest, text)) {
     error = "bad escape in \"" + rest + "\" (use \\n \\t \\s \\\\ \\#)";
     return false;
   }
-  ScriptTYPE(text);
+  if (verb == "paste") ScriptPASTE(text);
+  else ScriptTYPE(text);
+  return true;
+}
+
+bool ReadRESET(const std::string&, const std::string& rest, std::string& error) {
+  if (!rest.empty()) {
+    error = "reset takes nothing, not \"" + rest + "\"";
+    return false;
+  }
+  ScriptRESET();
   return true;
 }
 
@@ -272,6 +286,7 @@ constexpr StepVERB StepVERBS[] = {
     {"wait", ReadWAIT}, {"press", ReadKEY}, {"release", ReadKEY}, {"key", ReadKEY},
     {"type", ReadTYPE}, {"shot", ReadFILE}, {"text", ReadFILE}, {"shift", ReadSHIFT},
     {"save", ReadFILE}, {"restore", ReadFILE}, {"drop", ReadFILE},
+    {"reset", ReadRESET}, {"paste", ReadTYPE},
 };
 
 // One line: blank and comment lines are nothing; otherwise a verb and the
