@@ -67,6 +67,10 @@ class TempDirTest : public ::testing::Test {
           ("zav-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     start_dir = std::filesystem::current_path();
+    // The emulator's settings and save slots live in the user's home: each
+    // test's, and the runs it starts, are its own and empty at first.
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
   }
   // Tests may step into their directory; the next test starts where this one did.
   void TearDown() override {
