@@ -8,6 +8,7 @@
 #include "frontend/keytape.h"
 #include "frontend/pace.h"
 #include "frontend/soundfile.h"
+#include "memory/memory.h"
 #include "platform/files.h"
 #include "platform/hostlink.h"
 #include "platform/pckeyboard.h"
@@ -44,6 +45,10 @@ uint64_t FoldAT = 0;   // the time of the moment now, at which input is handed o
 uint64_t SliceMS = 0;  // kept time: the emulated milliseconds at the last slice
 uint64_t LastCYCLE = 0;
 std::deque<HostEVENT> Queue;
+// A paste's keys wait apart, behind whatever the host gives meanwhile: a
+// key typed or a host key during a paste goes in at once, F10 too, however
+// long the program takes to read the paste.
+std::deque<HostEVENT> Pasted;
 // F10 went down since the machine's last poll: its release waits for the
 // poll, so that a tap between two polls still opens the console.
 bool F10SEEN = false;
@@ -141,29 +146,51 @@ enum class HandRULE { RUNNING, ONE, ALL };
 // the console's wait or delay, has the session.
 HandRULE Moment = HandRULE::RUNNING;
 
-bool HoldsF10(bool down, uint8_t scan) { return Moment == HandRULE::RUNNING && !down && scan == SCAN_F10 && F10SEEN; }
+// A program sees a key only while it reads the key's column, and may be
+// busy for many polls (drawing a dump, scrolling the screen): a pasted key
+// stays down, and then its release stays, until the program has read that
+// column. A typist needs no such wait: no one types that fast.
+int LookCOLUMN = -1;  // the column of the last pasted key handed over, -1 when none
 
-// A pasted key is typed only where the machine takes one key at a time: a
-// delay leaves it queued, and while the machine runs its press waits for a
-// poll after any release, so each release is seen.
-bool WaitsFOR(const HostEVENT& event, HandRULE rule, int released) {
-  if (rule == HandRULE::ALL) return event.pasted;
-  if (rule != HandRULE::RUNNING || event.kind != HostEVENT::KEY) return false;
-  if (event.down) return event.scan == released || (event.pasted && released >= 0);
-  return HoldsF10(false, event.scan);
+bool LookPENDING() { return LookCOLUMN >= 0 && !(ColumnsREAD & (1u << LookCOLUMN)); }
+
+void WatchLOOK(const HostEVENT& event) {
+  if (!event.pasted || IsMODIFIER(event.scan)) return;
+  LookCOLUMN = MatrixCOLUMN(event.scan);
+  ColumnsREAD = 0;
 }
 
-void Hand(HandRULE rule) {
-  int released = -1;
-  while (!Queue.empty() && !WaitsFOR(Queue.front(), rule, released)) {
-    const HostEVENT event = std::move(Queue.front());
-    Queue.pop_front();
+bool HoldsF10(bool down, uint8_t scan) { return Moment == HandRULE::RUNNING && !down && scan == SCAN_F10 && F10SEEN; }
+
+// While the machine runs a pasted key also waits for the program to have
+// looked at the one before (LookPENDING).
+bool WaitsFOR(const HostEVENT& event, HandRULE rule, int released) {
+  if (rule != HandRULE::RUNNING || event.kind != HostEVENT::KEY) return false;
+  if (event.pasted && !IsMODIFIER(event.scan) && LookPENDING()) return true;
+  return event.down ? event.scan == released : HoldsF10(false, event.scan);
+}
+
+// True when the moment has taken all it may.
+bool HandFROM(std::deque<HostEVENT>& queue, HandRULE rule, int& released) {
+  while (!queue.empty() && !WaitsFOR(queue.front(), rule, released)) {
+    const HostEVENT event = std::move(queue.front());
+    queue.pop_front();
     Take(event);
-    if (rule == HandRULE::ONE) return;
+    WatchLOOK(event);
+    if (rule == HandRULE::ONE) return true;
     if (event.kind != HostEVENT::KEY || IsMODIFIER(event.scan)) continue;
-    if (event.down && rule == HandRULE::RUNNING) return;
+    if (event.down && rule == HandRULE::RUNNING) return true;
     if (!event.down) released = event.scan;
   }
+  return false;
+}
+
+// A paste is typed only where the machine takes one key at a time, never
+// at a delay's end, and only once the host's own input is in.
+void Hand(HandRULE rule) {
+  int released = -1;
+  if (HandFROM(Queue, rule, released) || !Queue.empty() || rule == HandRULE::ALL) return;
+  HandFROM(Pasted, rule, released);
 }
 
 // While the machine runs, the host is asked for its events at most once a
@@ -237,7 +264,7 @@ void Slice(uint64_t cycle) {
 void Wait() {
   Back.present();
   const uint64_t began = ClockMS++;
-  const uint64_t took = Queue.empty() ? Back.wait() : 0;
+  const uint64_t took = Queue.empty() && Pasted.empty() ? Back.wait() : 0;
   ClockMS = began + std::max<uint64_t>(1, took);
   FoldAT = ClockMS;
   TakeINPUT(HandRULE::ONE);
@@ -261,9 +288,11 @@ void SessionSTART(const BackEND& backend) {
   Back = backend;
   ClockMS = FoldAT = SliceMS = LastCYCLE = 0;
   Queue.clear();
+  Pasted.clear();
   F10SEEN = false;
   Moment = HandRULE::RUNNING;
   LastPUMP = UINT64_MAX;
+  LookCOLUMN = -1;
   ToneEDGES().clear();
   HeardHZ = SpeakerHZ();
   HeardSTARTS = ToneSTARTS();
@@ -291,7 +320,7 @@ namespace {
 void QueuePASTED(bool down, uint8_t scan, uint8_t shift) {
   HostEVENT key = KeyEVENT(down, scan, shift);
   key.pasted = true;
-  Queue.push_back(key);
+  Pasted.push_back(key);
 }
 
 // Printable ASCII, tab and the line ends: what a US-layout key types
@@ -331,8 +360,8 @@ PasteCOUNT SessionPASTE(const std::string& utf8) {
 }
 
 size_t SessionPasteLEFT() {
-  return static_cast<size_t>(std::count_if(Queue.begin(), Queue.end(), [](const HostEVENT& event) {
-    return event.pasted && event.down && !IsMODIFIER(event.scan);
+  return static_cast<size_t>(std::count_if(Pasted.begin(), Pasted.end(), [](const HostEVENT& event) {
+    return event.down && !IsMODIFIER(event.scan);
   }));
 }
 
@@ -342,9 +371,9 @@ size_t SessionPasteDROP() {
   size_t dropped = 0;
   int presses[128] = {};
   std::deque<HostEVENT> kept;
-  for (HostEVENT& event : Queue) {
+  for (HostEVENT& event : Pasted) {
     const int key = event.scan & 0x7F;
-    const bool drop = event.pasted && (event.down || presses[key] > 0);
+    const bool drop = event.down || presses[key] > 0;
     if (drop && event.down) {
       ++presses[key];
       dropped += !IsMODIFIER(event.scan);
@@ -353,7 +382,8 @@ size_t SessionPasteDROP() {
     }
     if (!drop) kept.push_back(std::move(event));
   }
-  Queue = std::move(kept);
+  Pasted = std::move(kept);
+  LookCOLUMN = -1;
   return dropped;
 }
 

@@ -71,13 +71,15 @@ bool SessionDO(HostACTION action, const std::string& path);
 bool SessionKeyNOW(bool down, uint8_t scan);
 
 // Text typed into the machine as a paste: each character as the US-layout
-// key that types it, with Shift where it needs it and no other modifier,
-// queued behind the input before it. A pasted key goes down at a poll of
-// its own and up at the next, so that the machine sees each release; a
-// delay hands over no pasted key, a console key wait one event. CR LF is
-// one Enter; characters no key of the machine types (beyond printable
-// ASCII, tab and the line ends) are skipped, and those past PASTE_MOST left
-// out.
+// key that types it, with Shift where it needs it and no other modifier.
+// The paste waits apart from the host's own input, which goes first: a key
+// typed or F10 during a long paste is not held up by it. While the machine
+// runs, a pasted key goes down at a poll of its own and up once the program
+// has read its column of the key matrix, and the next goes down once it has
+// read the release, however long it was busy; a console key wait takes one
+// event and a delay none. CR LF is one Enter; characters that no key of the
+// machine types (beyond printable ASCII, tab and the line ends) are
+// skipped, and those past PASTE_MOST left out.
 inline constexpr size_t PASTE_MOST = 10000;
 struct PasteCOUNT {
   size_t typed = 0, skipped = 0, left_out = 0;

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 
 uint8_t portF4_A, portF4_B, portF4_C, portF4_CFG;
+uint8_t ColumnsREAD;
 
 namespace {
 
@@ -55,10 +56,18 @@ uint8_t ModifierVALUE() {
 
 }  // namespace
 
+int MatrixCOLUMN(uint8_t scan) {
+  const uint8_t cell = scan < MatrixINDEX.size() ? MatrixINDEX[scan] : 0;
+  return cell ? (cell >> 3) & 7 : -1;
+}
+
 void ReadKEYBOARD(uint16_t a) {
   switch (a & 3) {
     case 0: LastByte = portF4_A; break;
-    case 1: LastByte = RowVALUE(); break;
+    case 1:
+      ColumnsREAD |= static_cast<uint8_t>(~portF4_A);
+      LastByte = RowVALUE();
+      break;
     case 2: LastByte = ModifierVALUE(); break;
     default: LastByte = portF4_CFG; break;
   }

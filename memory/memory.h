@@ -50,6 +50,12 @@ extern uint8_t* BufDISK;
 extern uint8_t portF4_A, portF4_B, portF4_C, portF4_CFG;
 extern uint8_t portF5_A, portF5_B, portF5_C, portF5_CFG;
 
+// The host's note of what the program has looked at: bit n set when a
+// port B read showed the rows of key-matrix column n, since the host last
+// cleared it. A paste waits on it; nothing in the machine reads it.
+extern uint8_t ColumnsREAD;
+int MatrixCOLUMN(uint8_t scan);  // the column that holds the key of a make code; -1 for none
+
 int AllocMEMORY();  // 0, or -1 when a buffer could not be had
 void FreeMEMORY();
 
