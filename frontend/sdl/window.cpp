@@ -130,7 +130,8 @@ void OpenWINDOW() {
   if (SDL_GetWindowDisplayMode(Window, &display) == 0 && display.refresh_rate > 0)
     FramesPerSECOND = static_cast<uint64_t>(std::min(display.refresh_rate, MOST_FRAMES));
   AudioOPEN();
-  if (KeptHZ != 0) SdlSTATUS(PaceTEXT());
+  if (KeptHZ != 0) TitleSTATUS = PaceTEXT();
+  ShowTITLE();
 }
 
 bool FitTEXTURE(TexturePLACE& place, int w, int h, int access, SDL_ScaleMode scaling) {
