@@ -166,7 +166,7 @@ bool HoldsF10(bool down, uint8_t scan) { return Moment == HandRULE::RUNNING && !
 // looked at the one before (LookPENDING).
 bool WaitsFOR(const HostEVENT& event, HandRULE rule, int released) {
   if (rule != HandRULE::RUNNING || event.kind != HostEVENT::KEY) return false;
-  if (event.pasted && !IsMODIFIER(event.scan) && LookPENDING()) return true;
+  if (event.pasted && LookPENDING()) return true;
   return event.down ? event.scan == released : HoldsF10(false, event.scan);
 }
 
