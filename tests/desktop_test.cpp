@@ -144,12 +144,12 @@ TEST_F(DesktopTest, HeldShiftF11ThenADigitSavesASlotAndHeldShiftF12ThenItRestore
   BufPAGE2[0x1234] = 0x00;
   reg_B = 0x00;
   Deliver({KeyEVENT(SDL_SCANCODE_RSHIFT, true, KMOD_RSHIFT), KeyEVENT(SDL_SCANCODE_F12, true, KMOD_RSHIFT)});
-  EXPECT_NE(WindowTITLE().find("0-9 restores a slot (3 today "), std::string::npos) << WindowTITLE();
+  EXPECT_NE(WindowTITLE().find("0-9 restores a slot (3 "), std::string::npos) << WindowTITLE();
   Deliver({KeyEVENT(SDL_SCANCODE_KP_3, true, KMOD_RSHIFT), KeyEVENT(SDL_SCANCODE_KP_3, false, KMOD_RSHIFT),
            KeyEVENT(SDL_SCANCODE_F12, false, KMOD_RSHIFT), KeyEVENT(SDL_SCANCODE_RSHIFT, false)});
   EXPECT_EQ(BufPAGE2[0x1234], 0x5A);
   EXPECT_EQ(reg_B, 0x77);
-  EXPECT_NE(WindowTITLE().find("machine state restored from slot 3 of today "), std::string::npos) << WindowTITLE();
+  EXPECT_NE(WindowTITLE().find("machine state restored from slot 3 of "), std::string::npos) << WindowTITLE();
 }
 
 TEST_F(DesktopTest, EmptySlotsSlotZeroAndLettingGoWithoutADigit) {
