@@ -193,17 +193,22 @@ void ShowHostHELP() {
     const std::string usage = std::string(option.name) + (option.value ? std::string(" ") + option.value : "");
     std::printf("  %-18s %s\n", usage.c_str(), option.help);
   }
-  std::printf("\nKeys of the window (F10 is the machine's: it opens the monitor console):\n");
+  std::printf("\nKeys of the window:\n  %-20s %s\n", "F10",
+              "stop the machine and open the monitor console (the machine's own key)");
   for (const HostKeyLINE& line : SdlKeyLINES()) std::printf("  %-20s %s\n", line.keys, line.what);
+  std::string settings;
+  for (size_t i = 0; i < std::size(SETTINGS); ++i)
+    settings += std::string(i == 0 ? "" : i + 1 == std::size(SETTINGS) ? " and " : ", ") + SETTINGS[i];
   std::printf("\nFiles of this host:\n"
-              "  ~/.config/zavemu/zavemu.conf (in $XDG_CONFIG_HOME/zavemu when that is set)\n"
-              "      settings for the window, read before the command line: name = value,\n"
-              "      with the names of the options");
-  for (const char* name : SETTINGS) std::printf(" %s", name);
-  std::printf("\n"
-              "  ~/.local/state/zavemu/CRC (in $XDG_STATE_HOME/zavemu when that is set)\n"
-              "      for each pair of ROM images: the slots slot1.state-slot9.state with\n"
-              "      their pictures, and auto.state, the automatic save of --resume\n");
+              "  ~/.config/zavemu/zavemu.conf, or zavemu/zavemu.conf in $XDG_CONFIG_HOME\n"
+              "      the window's settings, read before the command line, which wins:\n"
+              "      one name = value a line, named as the options\n"
+              "      %s\n"
+              "  ~/.local/state/zavemu/CRC/, or zavemu/CRC/ in $XDG_STATE_HOME\n"
+              "      for each pair of ROM images (CRC: their CRC-32) the slots slot1.state\n"
+              "      to slot9.state, each with a picture, and auto.state, the machine as\n"
+              "      the last window session ended, for --resume\n",
+              settings.c_str());
 }
 
 bool IsSETTING(const std::string& name) {
