@@ -18,7 +18,7 @@
 
 namespace {
 
-class ResetTest : public MachineTest {};
+class ResetKeyTest : public MachineTest {};
 
 void Scramble() {
   reg_A = reg_B = reg_C = reg_D = reg_E = reg_H = reg_L = 0x5A;
@@ -39,7 +39,7 @@ void Scramble() {
 
 }  // namespace
 
-TEST_F(ResetTest, TheResetLineClearsTheProcessorAndTheLatchesAndKeepsRam) {
+TEST_F(ResetKeyTest, TheResetLineClearsTheProcessorAndTheLatchesAndKeepsRam) {
   Scramble();
   sound(20);
   ResetMACHINE();
@@ -60,7 +60,7 @@ TEST_F(ResetTest, TheResetLineClearsTheProcessorAndTheLatchesAndKeepsRam) {
 }
 
 // The screen, made from RAM, shows page 0 in mode 0 at once.
-TEST_F(ResetTest, TheScreenShowsRamPageZeroInModeZero) {
+TEST_F(ResetKeyTest, TheScreenShowsRamPageZeroInModeZero) {
   SetDisplayMODE(MODE_GRAPHICS);
   Scramble();
   std::memset(FrameBUF, 9, sizeof FrameBUF);
@@ -72,7 +72,7 @@ TEST_F(ResetTest, TheScreenShowsRamPageZeroInModeZero) {
 }
 
 // In kept time the tone stops at the emulated instant of the reset.
-TEST_F(ResetTest, InKeptTimeTheToneStopsWhereTheResetFalls) {
+TEST_F(ResetKeyTest, InKeptTimeTheToneStopsWhereTheResetFalls) {
   KeptSTART(2000000);
   SpeakerAT(20, 100);
   CpuCYCLES = 5000;
