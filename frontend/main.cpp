@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "cpu/cpu.h"
 #include "debug/debugger.h"
+#include "debug/trace.h"
 #include "frontend/config.h"
 #include "frontend/headless/headless.h"
 #include "frontend/host.h"
@@ -91,6 +92,23 @@ bool TakeTraceCOUNT(HostOPTIONS& host, const std::string& value, std::string& er
   return true;
 }
 
+bool TakeTraceLIMIT(HostOPTIONS& host, const std::string& value, std::string& error) {
+  if (ParseSIZE(value, host.debug.trace_limit)) return true;
+  error = "--trace-limit takes a size in bytes, or with K, M, G or T behind it (10M), not \"" + value + "\"";
+  return false;
+}
+
+bool TakeSYMBOLS(HostOPTIONS& host, const std::string& value, std::string&) {
+  host.debug.symbols.push_back(value);
+  return true;
+}
+
+bool TakeSYNTAX(HostOPTIONS& host, const std::string& value, std::string& error) {
+  if (value == "z80" || value == "intel") return host.debug.z80 = value == "z80", true;
+  error = "--syntax takes intel or z80, not \"" + value + "\"";
+  return false;
+}
+
 bool TakeCPU(HostOPTIONS& host, const std::string& value, std::string& error) {
   if (ModelNAMED(value.c_str(), host.cpu)) return true;
   error = std::string("--cpu takes ") + MODEL_CHOICES + ", not \"" + value + "\"";
@@ -144,6 +162,9 @@ constexpr LongOPTION LongOPTIONS[] = {
     {"--debug", nullptr, "stop before the first instruction at a debugger prompt on the terminal", TakeDEBUG},
     {"--trace", "FILE", "write every instruction run to FILE, with the registers", TakeTRACE},
     {"--trace-count", "N", "end the trace after N instructions", TakeTraceCOUNT},
+    {"--trace-limit", "SIZE", "end a trace without a count at this size (default 1G)", TakeTraceLIMIT},
+    {"--symbols", "FILE", "the debugger's symbols for addresses (pasmo's symbol file and others)", TakeSYMBOLS},
+    {"--syntax", "z80|intel", "the debugger's listings and trace in Z80 or Intel mnemonics", TakeSYNTAX},
     {"--cpu", "MODEL", "flag rules: zavik (default) or 8080 (as on an 8080 chip)", TakeCPU},
     {"--speed", "MHZ", "run the CPU at this clock, 0.1-100 (2 is a typical 8080)", TakeSPEED},
     {"--audio", "FILE.wav", "record the speaker as 16-bit mono WAV", TakeAUDIO},

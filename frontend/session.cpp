@@ -107,7 +107,7 @@ bool DropFILE(const std::string& path) {
 // The machine's reset line pulled: RAM keeps what it holds.
 bool ResetNOW() {
   TapeSTEP(FoldAT, "reset", "");
-  ResetMACHINE();
+  ResetLINE();
   SessionTELL("reset: the machine starts again at F800h, RAM as it was");
   return true;
 }
@@ -145,6 +145,7 @@ enum class HandRULE { RUNNING, ONE, ALL };
 // What the moment now takes, while the machine's poll, slice or prompt, or
 // the console's wait or delay, has the session.
 HandRULE Moment = HandRULE::RUNNING;
+bool Idling = false;  // the machine stands at a debugger's prompt
 
 // A program sees a key only while it reads the key's column, and may be
 // busy for many polls (drawing a dump, scrolling the screen): a pasted key
@@ -307,6 +308,12 @@ void SessionEND() {
 }
 
 const BackEND& SessionBACKEND() { return Back; }
+
+void FrontendRESET() {
+  KeptRESET();
+  RecordRESET();
+  TapeSTOP();
+}
 uint64_t SessionMS() { return ClockMS; }
 uint64_t SessionAT() { return FoldAT; }
 
@@ -407,14 +414,18 @@ bool SessionKeyNOW(bool down, uint8_t scan) {
   return true;
 }
 
+// A host action carried out now is said at the prompt too.
 void SessionIDLE() {
+  Idling = true;
   TakeINPUT(HandRULE::RUNNING);
+  Idling = false;
   Back.poll();
 }
 
 void SessionTELL(const std::string& message) {
   std::fprintf(stderr, "zavemu: %s\n", message.c_str());
   Back.notice(message);
+  if (Idling) HostWORD(message);
 }
 
 void SessionQUIT() {

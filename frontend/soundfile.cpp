@@ -107,3 +107,10 @@ void RecordCLOSE() {
   if (File) std::fclose(File);
   File = nullptr;
 }
+
+void RecordRESET() {
+  RecordCLOSE();
+  FilePATH.clear();
+  Wave = SpeakerWAVE{};
+  Written = 0;
+}

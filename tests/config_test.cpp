@@ -29,9 +29,9 @@ class ConfigTest : public TempDirTest {
 
   // A window session on the dummy driver, stopped by the debugger at once:
   // its register line names the processor model.
-  RunRESULT RunWINDOW(std::vector<std::string> args) const {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  RunRESULT RunWINDOW(std::vector<std::string> args) {
+    SetENV("SDL_VIDEODRIVER", "dummy");
+    SetENV("SDL_AUDIODRIVER", "dummy");
     for (const char* image : {"monitor2.rom", "rom_disk.rom"})
       fs::copy_file(fs::path(ZAV_BUILD_DIR) / image, dir / image, fs::copy_options::skip_existing);
     WriteFILE("commands.txt", "r\nq\n");
@@ -79,11 +79,11 @@ TEST_F(ConfigTest, AFileThatIsNotThereHoldsNothingAndADirectoryCannotBeRead) {
 
 TEST_F(ConfigTest, TheFileIsFoundByTheXdgRulesAndTheSwitchesReadBothWays) {
   EXPECT_EQ(ConfigPATH(), Settings().string());
-  setenv("XDG_CONFIG_HOME", "relative/dir", 1);  // not absolute: as if not set
-  setenv("HOME", "/home/someone", 1);
+  SetENV("XDG_CONFIG_HOME", "relative/dir");  // not absolute: as if not set
+  SetENV("HOME", "/home/someone");
   EXPECT_EQ(ConfigPATH(), "/home/someone/.config/zavemu/zavemu.conf");
-  unsetenv("XDG_CONFIG_HOME");
-  setenv("HOME", "", 1);
+  SetENV("XDG_CONFIG_HOME", nullptr);
+  SetENV("HOME", "");
   EXPECT_EQ(ConfigPATH(), "");
   for (const char* yes : {"yes", "On", "TRUE", "1"}) {
     bool on = false;

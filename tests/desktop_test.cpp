@@ -81,16 +81,13 @@ PngIMAGE ReadPNG(const fs::path& path) {
 }
 
 // The window over a machine with its memory, in graphics.
-class DesktopTest : public TempDirTest {
+class DesktopTest : public PowerOnTest {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::error_code gone;
-    home = fs::current_path(gone);
+    PowerOnTest::SetUp();
+    SetENV("SDL_VIDEODRIVER", "dummy");
+    SetENV("SDL_AUDIODRIVER", "dummy");
     fs::current_path(dir);
-    KeptSTART(0);
     ASSERT_EQ(AllocMEMORY(), 0);
     SdlOPTIONS options;
     options.scale = 1;
@@ -100,10 +97,24 @@ class DesktopTest : public TempDirTest {
   void TearDown() override {
     SdlSTOP();
     FreeMEMORY();
-    fs::current_path(home.empty() ? fs::temp_directory_path() : home);
     TempDirTest::TearDown();
   }
-  fs::path home;
+};
+
+// The sound alone, and a window started and stopped within the test.
+class DesktopSoundTest : public PowerOnTest {
+ protected:
+  void SetUp() override {
+    PowerOnTest::SetUp();
+    SetENV("SDL_VIDEODRIVER", "dummy");
+    SetENV("SDL_AUDIODRIVER", "dummy");
+  }
+  void TearDown() override {
+    AudioTONE(0);
+    AudioVOLUME(100);
+    AudioSetMUTED(false);
+    TempDirTest::TearDown();
+  }
 };
 
 // The machine polls and has read every column of its keys each time.
@@ -254,8 +265,7 @@ TEST_F(DesktopTest, TheTitleHintsAtTheKeysUntilTheFirstHostKey) {
 }
 
 // The volume scales what the device plays: tone and bell alike, to nothing when muted.
-TEST(DesktopSoundTest, VolumeAndMuteScaleWhatTheDevicePlays) {
-  KeptSTART(0);
+TEST_F(DesktopSoundTest, VolumeAndMuteScaleWhatTheDevicePlays) {
   AudioTONE(1000);
   constexpr int FULL = 5000;  // the host-time tone's level
   const struct {
@@ -267,14 +277,9 @@ TEST(DesktopSoundTest, VolumeAndMuteScaleWhatTheDevicePlays) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.volume);
     AudioVOLUME(c.volume);
-    if (c.mute) {
-      ASSERT_TRUE(AudioMUTE());
-    }
+    AudioSetMUTED(c.mute);
     std::vector<int16_t> wave(480);
     AudioMIX(wave.data(), int(wave.size()));
-    if (c.mute) {
-      ASSERT_FALSE(AudioMUTE());
-    }
     int top = 0;
     for (int16_t s : wave) top = std::max(top, std::abs(int(s)));
     EXPECT_EQ(top, c.level);
@@ -284,11 +289,7 @@ TEST(DesktopSoundTest, VolumeAndMuteScaleWhatTheDevicePlays) {
 }
 
 // What --audio records is the machine's sound, which the mute key leaves alone.
-TEST(DesktopSoundTest, TheMuteKeyLeavesTheRecordingAsItWas) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  const fs::path dir = fs::temp_directory_path() / ("zav-mute-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+TEST_F(DesktopSoundTest, TheMuteKeyLeavesTheRecordingAsItWas) {
   // EI, 1,500 states, DI, 1,500 states, and again, in the ROM.
   const uint8_t pulses[] = {0xFB, 0x06, 0x64, 0x05, 0xC2, 0x03, 0xF8, 0xC3, 0x0A, 0xF8,
                             0xF3, 0x06, 0x64, 0x05, 0xC2, 0x0D, 0xF8, 0xC3, 0x00, 0xF8};
@@ -311,18 +312,14 @@ TEST(DesktopSoundTest, TheMuteKeyLeavesTheRecordingAsItWas) {
     for (SDL_Event& key : keys) ASSERT_EQ(SDL_PushEvent(&key), 1);
     reg_PC = 0xF800;
     CPU_execute();
-    if (mute) {
-      EXPECT_NE(WindowTITLE().find("sound off"), std::string::npos) << WindowTITLE();
-    }
+    EXPECT_EQ(AudioMUTED(), mute == 1) << WindowTITLE();
     SessionEND();
     SdlSTOP();
     FreeMEMORY();
     wav[mute] = ReadPATH(path);
   }
-  ASSERT_TRUE(AudioMUTE() == false);
   EXPECT_GT(wav[0].size(), 2000u) << "a recording of the pulses";
   EXPECT_TRUE(wav[0] == wav[1]) << "the same file with the sound muted";
-  fs::remove_all(dir);
 }
 
 // Ctrl+Shift+F12: the window's 4:3 picture at its whole scale; F12 keeps

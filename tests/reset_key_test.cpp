@@ -42,7 +42,7 @@ void Scramble() {
 TEST_F(ResetKeyTest, TheResetLineClearsTheProcessorAndTheLatchesAndKeepsRam) {
   Scramble();
   sound(20);
-  ResetMACHINE();
+  ResetLINE();
   for (uint8_t reg : {reg_A, reg_B, reg_C, reg_D, reg_E, reg_H, reg_L, LastByte}) EXPECT_EQ(reg, 0x00);
   EXPECT_EQ(reg_F, 0x02);
   EXPECT_EQ(reg_SP, 0x0000);
@@ -64,7 +64,7 @@ TEST_F(ResetKeyTest, TheScreenShowsRamPageZeroInModeZero) {
   SetDisplayMODE(MODE_GRAPHICS);
   Scramble();
   std::memset(FrameBUF, 9, sizeof FrameBUF);
-  ResetMACHINE();
+  ResetLINE();
   EXPECT_EQ(ShownFRAME()[0], 7) << "C000h's top bit, grey on black";
   EXPECT_EQ(ShownFRAME()[7], 7);
   EXPECT_EQ(ShownFRAME()[1], 0);
@@ -77,11 +77,11 @@ TEST_F(ResetKeyTest, InKeptTimeTheToneStopsWhereTheResetFalls) {
   SpeakerAT(20, 100);
   CpuCYCLES = 5000;
   ToneEDGES().clear();
-  ResetMACHINE();
+  ResetLINE();
   ASSERT_EQ(ToneEDGES().size(), 1u);
   EXPECT_EQ(ToneEDGES()[0].tick, 5000u);
   EXPECT_EQ(ToneEDGES()[0].hz, 0u);
-  ResetMACHINE();
+  ResetLINE();
   EXPECT_EQ(ToneEDGES().size(), 1u) << "a silent speaker has nothing to stop";
   KeptSTART(0);
 }

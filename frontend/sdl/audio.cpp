@@ -133,11 +133,8 @@ void AudioMIX(int16_t* out, int samples) {
 void AudioVOLUME(int percent) { VolumePERCENT.store(std::clamp(percent, 0, 100), std::memory_order_relaxed); }
 int AudioVolumeOF() { return VolumePERCENT.load(std::memory_order_relaxed); }
 
-bool AudioMUTE() {
-  const bool muted = !MUTED.load(std::memory_order_relaxed);
-  MUTED.store(muted, std::memory_order_relaxed);
-  return muted;
-}
+void AudioSetMUTED(bool muted) { MUTED.store(muted, std::memory_order_relaxed); }
+bool AudioMUTED() { return MUTED.load(std::memory_order_relaxed); }
 
 void AudioTONE(unsigned hz) {
   const uint64_t requests = (ToneREQUEST.load(std::memory_order_relaxed) >> 32) + 1;
@@ -205,6 +202,7 @@ unsigned AudioUNDERRUNS() {
 
 void AudioOPEN() {
   Kept = KeptSOUND{};
+  Unpublished.clear();
   WaveSTART(Kept.wave, KeptHZ);
   if (!Quietly(OpenDEVICE))
     std::fprintf(stderr, "zavemu: no sound (%s); the machine runs on in silence\n", SDL_GetError());

@@ -25,7 +25,8 @@ void AudioMIX(int16_t* out, int samples);
 // (100, the default, is the speaker's full level) and the mute key.
 void AudioVOLUME(int percent);
 int AudioVolumeOF();
-bool AudioMUTE();  // mutes, or unmutes when muted; true when now muted
+void AudioSetMUTED(bool muted);
+bool AudioMUTED();
 
 // Kept time: a tone change at an emulated instant, and how far emulated time
 // has come; the changes reach the device together with the instant.

@@ -218,7 +218,8 @@ void AskWARP() { SessionASK(HostACTION::WARP); }
 void AskRESET() { SessionASK(HostACTION::RESET); }
 
 void ToggleMUTE() {
-  if (AudioMUTE()) SdlNOTICE("sound off (Alt+F11 turns it on; --audio records on)");
+  AudioSetMUTED(!AudioMUTED());
+  if (AudioMUTED()) SdlNOTICE("sound off (Alt+F11 turns it on; --audio records on)");
   else SdlNOTICE("sound on, volume " + std::to_string(AudioVolumeOF()) + "%");
 }
 
@@ -524,7 +525,11 @@ void SdlSTART(const SdlOPTIONS& options) {
   Pick = {};
   Taken.clear();
   AudioVOLUME(options.volume);
+  AudioSetMUTED(false);
+  // A window opened again in the same process draws and takes events afresh.
   Display = {};
+  LastFRAME = NoticeUNTIL = 0;
+  FramesPerSECOND = MOST_FRAMES;
   SessionSTART({.pump = Pump,
                 .poll = Poll,
                 .pace = Pace,
