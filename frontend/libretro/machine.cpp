@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <numeric>
 #include <vector>
 
 #include "console/console.h"
@@ -27,6 +28,7 @@
 #include "platform/files.h"
 #include "platform/hostlink.h"
 #include "platform/platform.h"
+#include "platform/tone.h"
 #include "shell/shell.h"
 #include "state/state.h"
 
@@ -37,8 +39,9 @@ std::vector<std::string> Args;  // the machine's command line: the images, named
 std::vector<char*> Argv;
 ProgramFILE Program;
 std::string StartERROR;
-bool Started = false;   // past the banner: the program, if any, has been started
-bool Restored = false;  // a state went in during the banner, and takes the program's place
+// The program waits for the banner's end; a state restored says whether it
+// still does, wherever the machine stands then.
+bool ProgramDUE = false;
 
 // Time. Budget holds the clock states the machine may still run in this
 // frame; a slice overshoots it by less than a millisecond, which the next
@@ -91,11 +94,20 @@ void Pump() {
   Pending.clear();
 }
 
+void StartDUE() {
+  if (!ProgramDUE) return;
+  ProgramDUE = false;
+  StartPROGRAM(Program);
+}
+
+// A state saved during the banner and restored while the machine runs
+// brings the rest of the banner's time back with it, and the program's start.
 void Pace(uint64_t cycle) {
   Budget -= static_cast<int64_t>(cycle - Paced);
   Paced = cycle;
   Sound.horizon = cycle;
   while (Budget <= 0 && !HostQUIT()) FiberYIELD();
+  StartDUE();
 }
 
 uint64_t Wait() {
@@ -179,10 +191,7 @@ bool CheckSTART() {
   return false;
 }
 
-void GoSTART() {
-  Started = true;
-  if (!Restored && !Setup.program.empty()) StartPROGRAM(Program);
-}
+void GoSTART() { StartDUE(); }
 
 void Machine() { ZavikMAIN(static_cast<int>(Argv.size()) - 1, Argv.data(), {CheckSTART, GoSTART, nullptr, LoadOwnIMAGES}); }
 
@@ -212,16 +221,20 @@ void MixBELL() {
 }
 
 // ---- The core's part of a state, after the state file: the clock it was
-// saved at, where in its emulated second the machine stood (slices end at
-// whole milliseconds of it), what was left of the frame and the joypad's
-// buttons then. A restored machine ends its slices and frames at the same
-// instructions as the saved one would have, and so takes its input there.
+// saved at, where the machine stood in the pattern of the slices (they end
+// at whole milliseconds of emulated time), what was left of the frame and
+// of the clock's remainder, whether the program still waited for the
+// banner's end, and the joypad's buttons. A restored machine ends its slices
+// and frames at the same instructions as the saved one would have, and so
+// takes its input there.
 constexpr char TRAILER_MAGIC[8] = {'Z', 'A', 'V', 'F', 'R', 'A', 'M', 'E'};
-constexpr size_t TRAILER_SIZE = 8 + 4 + 4 + 8 + 2;
+constexpr size_t TRAILER_SIZE = 8 + 4 + 4 + 8 + 1 + 1 + 2;
 
 struct TRAILER {
   uint32_t hz = 0, phase = 0;
   int64_t budget = 0;
+  uint8_t spare = 0;
+  bool due = false;
   uint16_t pad = 0;
 };
 
@@ -235,12 +248,20 @@ uint64_t TakeLE(const uint8_t*& in, int bytes) {
   return value;
 }
 
+// The slices' ends repeat every 1000 / gcd(hz, 1000) milliseconds, that many
+// clock states times hz / 1000: a restored machine's clock moves on to the next
+// count at the saved one's place in that pattern, never back, as the
+// session's clock only moves forward.
+uint64_t SlicePERIOD() { return KeptHZ / std::gcd<uint64_t>(KeptHZ, 1000); }
+
 void WriteTRAILER(uint8_t* out) {
   std::memcpy(out, TRAILER_MAGIC, sizeof TRAILER_MAGIC);
   out += sizeof TRAILER_MAGIC;
   PutLE(out, KeptHZ, 4);
-  PutLE(out, CpuCYCLES % KeptHZ, 4);
+  PutLE(out, CpuCYCLES % SlicePERIOD(), 4);
   PutLE(out, static_cast<uint64_t>(Budget), 8);
+  PutLE(out, Spare, 1);
+  PutLE(out, ProgramDUE, 1);
   PutLE(out, PadHELD, 2);
 }
 
@@ -251,19 +272,64 @@ bool ReadTRAILER(const uint8_t* in, size_t size, TRAILER& trailer) {
   trailer.hz = static_cast<uint32_t>(TakeLE(in, 4));
   trailer.phase = static_cast<uint32_t>(TakeLE(in, 4));
   trailer.budget = static_cast<int64_t>(TakeLE(in, 8));
+  trailer.spare = static_cast<uint8_t>(TakeLE(in, 1));
+  trailer.due = TakeLE(in, 1) != 0;
   trailer.pad = static_cast<uint16_t>(TakeLE(in, 2));
-  return trailer.phase < trailer.hz;
+  return trailer.hz != 0 && trailer.phase < trailer.hz && trailer.spare < RETRO_FPS;
 }
 
-// The emulated second goes on from a whole second ahead, at the saved
-// machine's place in it: the session's clock only moves forward.
 void TakeTRAILER(const TRAILER* trailer) {
-  const uint64_t phase = trailer && trailer->hz == KeptHZ ? trailer->phase : 0;
-  CpuCYCLES = (CpuCYCLES / KeptHZ + 2) * KeptHZ + phase;
+  const bool same_clock = trailer && trailer->hz == KeptHZ;
+  if (same_clock) {
+    const uint64_t period = SlicePERIOD();
+    CpuCYCLES += (trailer->phase + period - CpuCYCLES % period) % period;
+  }
   Paced = CpuCYCLES;
-  Sound.horizon = CpuCYCLES;
   Budget = trailer ? trailer->budget : 0;
+  if (same_clock) Spare = trailer->spare;
+  ProgramDUE = trailer && trailer->due;
   if (trailer) PadHELD = trailer->pad;
+}
+
+// The sound goes on from a restored state. Loaded straight after it was
+// saved (run-ahead's frames thrown away), it goes on as it was then, moved
+// to the clock's count now; any other (rewind, a slot) starts where the
+// machine now stands, the tone that sounded going on until the machine
+// changes it.
+std::vector<uint8_t> SavedBYTES;
+KeptSOUND SavedSOUND;
+uint64_t SavedCYCLE = 0;
+unsigned SavedBELL = 0;
+uint32_t SavedPHASE = 0;
+
+void KeepSOUND(const uint8_t* state, size_t size) {
+  SavedBYTES.assign(state, state + size);
+  SavedSOUND = Sound;
+  SavedCYCLE = CpuCYCLES;
+  SavedBELL = BellLEFT;
+  SavedPHASE = BellPHASE;
+}
+
+// Every instant of the wave, later by `by` clock states, heard at the same sample.
+void MoveSOUND(KeptSOUND& sound, uint64_t by) {
+  for (ToneCHANGE& change : sound.wave.changes) change.tick += by;
+  sound.wave.offset -= by * SPEAKER_RATE;
+  sound.horizon += by;
+  sound.last_fill += by;
+}
+
+void SoundAFTER(const uint8_t* state, size_t size) {
+  if (size == SavedBYTES.size() && std::memcmp(state, SavedBYTES.data(), size) == 0) {
+    ToneEDGES().clear();  // the restore's own change of the tone, which the wave of that instant holds
+    Sound = SavedSOUND;
+    MoveSOUND(Sound, CpuCYCLES - SavedCYCLE);
+    BellLEFT = SavedBELL;
+    BellPHASE = SavedPHASE;
+    return;
+  }
+  Sound.wave.changes.clear();
+  WaveREBASE(Sound.wave, CpuCYCLES, KEPT_CUSHION);
+  Sound.horizon = Sound.last_fill = CpuCYCLES;
 }
 
 }  // namespace
@@ -273,7 +339,7 @@ bool RetroSTART(const RetroSETUP& setup, std::string& error) {
   CommandLINE();
   Program = {};
   StartERROR.clear();
-  Started = Restored = false;
+  ProgramDUE = !setup.program.empty();
   ModelCPU = setup.cpu;
   KeptSTART(setup.hz);
   CpuCYCLES = Paced = 0;
@@ -290,6 +356,9 @@ bool RetroSTART(const RetroSETUP& setup, std::string& error) {
   SessionSTART(RetroBACKEND);
   FiberSTART(Machine);
   if (FiberRESUME()) return true;
+  // The shell leaves its buffers to the process's end after a failed
+  // start; the frontend's process goes on.
+  FreeMEMORY();
   SessionEND();
   error = StartERROR.empty() ? "the machine did not start" : StartERROR;
   return false;
@@ -361,6 +430,7 @@ bool RetroSAVE(uint8_t* out, size_t size, std::string& error) {
   std::memcpy(out, file.data(), file.size());
   WriteTRAILER(out + file.size());
   std::memset(out + file.size() + TRAILER_SIZE, 0, size - file.size() - TRAILER_SIZE);
+  KeepSOUND(out, file.size() + TRAILER_SIZE);
   return true;
 }
 
@@ -376,6 +446,6 @@ bool RetroLOAD(const uint8_t* in, size_t size, std::string& error) {
   const bool framed = ReadTRAILER(in + length, size - length, trailer);
   TakeTRAILER(framed ? &trailer : nullptr);
   StatePUT(saved);
-  if (!Started) Restored = true;
+  SoundAFTER(in, framed ? length + TRAILER_SIZE : length);
   return true;
 }

@@ -191,6 +191,36 @@ TEST_F(RetroCoreTest, GoesOnExactlyFromARestoredState) {
   }
 }
 
+// Run-ahead as a frontend runs it: each frame runs, is saved, runs two
+// frames further unseen and is restored. The frames seen and the sound
+// heard are those of a plain run, keys typed meanwhile included.
+TEST_F(RetroCoreTest, RunsAheadAndBackUnnoticed) {
+  for (const char* content : {"", "BARS.ZAV", "TONE.ZAV"}) {
+    SCOPED_TRACE(content);
+    std::vector<RetroPICTURE> seen[2];
+    std::vector<int16_t> heard[2];
+    for (int ahead = 0; ahead < 2; ++ahead) {
+      RetroHOST host(ZAV_CORE);
+      ASSERT_TRUE(host.Load(*content ? Path(content) : "")) << host.log;
+      for (int frame = 1; frame <= 240; ++frame) {
+        if (frame % 8 == 0) host.Key(frame % 16 == 0, frame < 200 ? RETROK_d : RETROK_RETURN);
+        const size_t from = host.sound.size();
+        host.Run(1);
+        if (frame > 60) {
+          seen[ahead].push_back(host.picture);
+          heard[ahead].insert(heard[ahead].end(), host.sound.begin() + from, host.sound.end());
+        }
+        if (!ahead) continue;
+        const std::vector<uint8_t> state = host.Save();
+        host.Run(2);
+        ASSERT_TRUE(host.Restore(state)) << host.log;
+      }
+    }
+    EXPECT_TRUE(seen[0] == seen[1]);
+    EXPECT_TRUE(heard[0] == heard[1]);
+  }
+}
+
 // The state file leads the core's state: zavemu restores it as its own.
 TEST_F(RetroCoreTest, SavesStatesInTheStateFileFormat) {
   RetroHOST host(ZAV_CORE);
