@@ -221,18 +221,29 @@ TEST_F(RetroCoreTest, RunsAheadAndBackUnnoticed) {
   }
 }
 
-// The state file leads the core's state: zavemu restores it as its own.
+// The state file leads the core's state: zavemu restores it as its own,
+// and the core takes one that zavemu saved as it is.
 TEST_F(RetroCoreTest, SavesStatesInTheStateFileFormat) {
+  {
+    RetroHOST host(ZAV_CORE);
+    ASSERT_TRUE(host.Load()) << host.log;
+    host.RunTO(200);
+    host.Type("h\n");
+    host.Run(30);
+    const std::vector<uint8_t> state = StateFILE(host.Save());
+    ASSERT_EQ(std::string(state.begin(), state.begin() + 8), "ZAVSTATE");
+    WriteFILE("core.state", std::string(state.begin(), state.end()));
+    Headless("wait 1600\nshot restored.png\n", {"--state", "core.state"});
+    EXPECT_TRUE(Shot("restored.png") == host.picture);
+  }
+  Headless("wait 3000\ntype d 0\\n\nwait 1000\nshot dump.png\nsave zavemu.state\n");
   RetroHOST host(ZAV_CORE);
   ASSERT_TRUE(host.Load()) << host.log;
-  host.RunTO(200);
-  host.Type("h\n");
-  host.Run(30);
-  const std::vector<uint8_t> state = StateFILE(host.Save());
-  ASSERT_EQ(std::string(state.begin(), state.begin() + 8), "ZAVSTATE");
-  WriteFILE("core.state", std::string(state.begin(), state.end()));
-  Headless("wait 1600\nshot restored.png\n", {"--state", "core.state"});
-  EXPECT_TRUE(Shot("restored.png") == host.picture);
+  host.RunTO(100);
+  const std::string file = ReadFILE("zavemu.state");
+  ASSERT_TRUE(host.Restore(std::vector<uint8_t>(file.begin(), file.end()))) << host.messages;
+  host.Run(1);
+  EXPECT_TRUE(host.picture == Shot("dump.png"));
 }
 
 TEST_F(RetroCoreTest, RefusesAStateItCannotGoOnFrom) {

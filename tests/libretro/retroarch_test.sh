@@ -145,7 +145,13 @@ retro 210 straight.png --appendconfig=save.cfg BARS.ZAV
 same resumed.png straight.png
 same resumed.png 210.png
 cmp -s resumed.state "$auto" || fail "the restored machine's state differs from the one that ran straight on"
-echo "a state saved and loaded through RetroArch goes on exactly"
+# A state that zavemu saved loads in RetroArch as it is, named as the
+# core's state for the session without content.
+headless 'wait 3000\ntype h\\n\nwait 1000\nshot help.png\nsave states/Zavik-128.state.auto\n'
+retro 30 loaded.png --appendconfig=resume.cfg
+grep -q "Auto-loading save state .* succeeded" ra.log || fail "zavemu's state was not loaded"
+same loaded.png help.png
+echo "a state saved and loaded through RetroArch goes on exactly; zavemu's own loads there"
 
 # F10's console: opened by the key, shown in a screenshot the network
 # command asks for, left with Enter; the machine's screen comes back.
