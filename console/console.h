@@ -41,6 +41,7 @@ void StorePROGRAM(const ProgramFILE& program);
 // The viewer's page and address, kept from one visit to the next.
 extern uint8_t ViewPAGE;
 extern uint16_t ViewADDR;
+void ViewRESET();  // page 0, address 0
 
 // 256 bytes from address & FF00h as the processor reads them, addresses
 // below F000h from RAM page page; LastPAGE and reg_PC are left as found.
@@ -51,6 +52,7 @@ void PrintDUMP(uint8_t page, uint16_t address);
 // 0 with the chosen file's real name in name, relative to the directory
 // then current; 27 after Esc; -1 when the list could not be had.
 int GetFileNAME(const char* extension, std::string& name);
+void PickRESET();  // no list held, the first entry selected
 
 // One list entry of 12 characters at its place on the screen; entries
 // past 60 have no place and give -1.

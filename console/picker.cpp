@@ -299,3 +299,8 @@ int GetFileNAME(const char* extension, std::string& name) {
     }
   }
 }
+
+void PickRESET() {
+  Release();
+  Selected = FirstSHOWN = 0;
+}

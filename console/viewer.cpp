@@ -8,6 +8,11 @@
 uint8_t ViewPAGE;
 uint16_t ViewADDR;
 
+void ViewRESET() {
+  ViewPAGE = 0;
+  ViewADDR = 0;
+}
+
 namespace {
 
 // The page and address row, where the prompts are typed too.

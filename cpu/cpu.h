@@ -25,6 +25,7 @@ extern CpuMODEL ModelCPU;  // read when a run of the loop starts
 // "zavik" and "8080"; false for any other name.
 bool ModelNAMED(const char* name, CpuMODEL& model);
 const char* ModelNAME(CpuMODEL model);
+void ModelRESET();  // the machine's own
 inline constexpr const char* MODEL_CHOICES = "zavik or 8080";  // for messages
 
 // Why a run of the loop stopped, as bits: the keyboard poll is due, the
@@ -43,6 +44,7 @@ extern uint64_t CpuCYCLES;
 extern uint64_t SliceEND;
 
 void CPU_reset();    // paging and video registers 0, reg_PC = F800h; nothing else
+void RegsRESET();    // A-L and SP 0, the flag byte 02h, as a program starts with them
 void CPU_execute();  // run from reg_PC until the poll sees F10 held down, at KeptHZ when that is set
 
 // CPU_execute's parts, for a driver of the loop of its own (the debugger).
@@ -64,3 +66,5 @@ void CPU_leave();
 // console, at start-up or at the debugger's prompt).
 unsigned PollDISTANCE();
 void SetPollDISTANCE(unsigned instructions);
+
+void LoopRESET();  // the counts 0, no poll phase set: the next run counts from its start

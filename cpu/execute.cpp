@@ -72,3 +72,9 @@ void CPU_execute() {
 unsigned PollDISTANCE() { return static_cast<unsigned>(POLL_PERIOD - (PollCOUNT & POLL_MASK)); }
 
 void SetPollDISTANCE(unsigned instructions) { PollCOUNT = (POLL_PERIOD - instructions) & POLL_MASK; }
+
+// As at program start: the first instruction of CPU_execute comes next.
+void LoopRESET() {
+  PollCOUNT = 1;
+  CpuCYCLES = SliceEND = 0;
+}

@@ -24,3 +24,5 @@ bool ModelNAMED(const char* name, CpuMODEL& model) {
 }
 
 const char* ModelNAME(CpuMODEL model) { return ModelNAMES[static_cast<size_t>(model)].name; }
+
+void ModelRESET() { ModelCPU = CpuMODEL::ZAVIK; }

@@ -11,3 +11,9 @@ void CPU_reset() {
   ModeSCR = 0;
   reg_PC = 0xF800;
 }
+
+void RegsRESET() {
+  reg_A = reg_B = reg_C = reg_D = reg_E = reg_H = reg_L = 0;
+  reg_F = 0x02;
+  reg_SP = 0;
+}

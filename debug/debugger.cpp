@@ -6,10 +6,12 @@
 #include <cstdio>
 
 #include "cpu/cpu.h"
+#include "debug/calls.h"
 #include "debug/commands.h"
 #include "debug/output.h"
 #include "debug/run.h"
 #include "debug/show.h"
+#include "debug/symbols.h"
 #include "debug/terminal.h"
 #include "debug/trace.h"
 #include "memory/memory.h"
@@ -30,21 +32,27 @@ std::string InstrCOUNT(uint64_t n) {
 void SayHITS() {
   for (int i = 0; i < WatchCOUNT && i < WATCH_HITS_KEPT; ++i) {
     const WatchHIT& hit = WatchHITS[i];
-    DebugSAY("  watch %d: %s %02Xh at %04Xh (%s) by %s at %s", hit.number, hit.write ? "write" : "read",
-             unsigned(hit.value), unsigned(hit.addr), AddressNAME(hit.addr, hit.write),
-             InstrAT({hit.by_pc, hit.by_page}).text, BarePLACE(hit.by_page, hit.by_pc).c_str());
+    const std::string name = AccessNAME(hit.addr, hit.write);
+    DebugSAY("  watch %d: %s %02Xh at %04Xh (%s%s%s) by %s at %s", hit.number, hit.write ? "write" : "read",
+             unsigned(hit.value), unsigned(hit.addr), name.c_str(), name.empty() ? "" : ", ",
+             AddressNAME(hit.addr, hit.write), InstrAT({hit.by_pc, hit.by_page}).text,
+             PlaceNAME(hit.by_page, hit.by_pc).c_str());
   }
   if (WatchCOUNT > WATCH_HITS_KEPT) DebugSAY("  and %d more accesses", WatchCOUNT - WATCH_HITS_KEPT);
 }
 
 void SayWHY(StopWHY why) {
   const std::string after = " after " + InstrCOUNT(Request.done);
-  const std::string here = BarePLACE(LastPAGE, reg_PC);
+  const std::string here = PlaceNAME(LastPAGE, reg_PC);
   switch (why) {
-    case StopWHY::BREAK: DebugSAY("break %d at %s%s", StopPOINT->number, here.c_str(), after.c_str()); break;
+    case StopWHY::BREAK:
+      DebugSAY("%sbreak %d at %s%s%s", StopPOINT->rule.temporary ? "temporary " : "", StopPOINT->number,
+               here.c_str(), after.c_str(), StopPOINT->rule.temporary ? " (deleted)" : "");
+      break;
     case StopWHY::WATCH: DebugSAY("stopped by a watchpoint%s", after.c_str()), SayHITS(); break;
     case StopWHY::STEPS: DebugSAY("stepped %s", InstrCOUNT(Request.done).c_str()); break;
     case StopWHY::TARGET: DebugSAY("reached %s%s", here.c_str(), after.c_str()); break;
+    case StopWHY::RETURN: DebugSAY("returned to %s%s", here.c_str(), after.c_str()); break;
     case StopWHY::USER: DebugSAY("stopped by the user%s", after.c_str()); break;
     default: break;
   }
@@ -52,6 +60,8 @@ void SayWHY(StopWHY why) {
 
 void SaySTOP(StopWHY why) {
   SayWHY(why);
+  const std::string note = StopNOTE();
+  if (!note.empty()) DebugSAY("  the condition of %s; stopped", note.c_str());
   ShowREGS();
   CursorsAT(reg_PC);
 }
@@ -64,24 +74,34 @@ void EchoLINE(std::string line) {
   std::printf("%s\n", line.c_str());
 }
 
+// The window's host keys work while the prompt waits: what one did to the
+// machine is said here, with the machine as it now stands.
+void SayTOLD(const std::string& word) {
+  std::fputc('\n', stdout);
+  DebugSAY("%s", word.c_str());
+  ShowREGS();
+  CursorsAT(reg_PC);
+}
+
 // Reads commands until one runs the machine; false when the session ends.
 bool PromptRUN() {
   for (;;) {
-    std::fputs("zav> ", stdout);
-    DebugFLUSH();
     std::string line;
-    const PromptREAD read = PromptLINE(line);
+    const PromptREAD read = PromptLINE("zav> ", line);
+    if (read == PromptREAD::LINE && line.empty() && !Echo) line = AgainLINE();
     if (read == PromptREAD::LINE && Echo) EchoLINE(line);
     if (read == PromptREAD::OVERLONG) DebugSAY("the line is too long; nothing done");
     if (read == PromptREAD::INTERRUPTED) std::fputc('\n', stdout);
+    if (read == PromptREAD::TOLD) SayTOLD(TakeTOLD());
     if (read == PromptREAD::ENDED) std::fputc('\n', stdout), RequestQUIT();
     if (read == PromptREAD::LINE && CommandLINE(line, Request)) return true;
     if (HostQUIT()) return false;
   }
 }
 
-void SayFIRST() {
+void SayFIRST(const std::string& monitor_symbols) {
   DebugSAY("zavemu debugger; h lists the commands");
+  if (!monitor_symbols.empty()) DebugSAY("the monitor's symbols from %s", monitor_symbols.c_str());
   DebugSAY("stopped before the first instruction");
   ShowREGS();
   CursorsAT(reg_PC);
@@ -89,10 +109,30 @@ void SayFIRST() {
 
 }  // namespace
 
+void DebugRESET() {
+  Active = Prompt = Echo = Resume = Started = false;
+  Request = {};
+  PointsRESET();
+  CallsRESET();
+  TraceRESET();
+  TerminalRESET();
+  SayAT(false);
+  CursorsAT(0);
+}
+
 bool DebugSTART(const DebugOPTIONS& options, std::string& error) {
+  DebugRESET();
   Active = options.prompt || !options.trace.empty();
   Prompt = options.prompt;
   SayAT(Prompt);
+  SyntaxSET(options.z80 ? DisasmSYNTAX::Z80 : DisasmSYNTAX::INTEL);
+  TraceSIZE(options.trace_limit);
+  for (const std::string& path : options.symbols) {
+    std::vector<std::string> problems;
+    const bool loaded = SymbolLOAD(path, problems, error);
+    for (const std::string& problem : problems) DebugSAY("%s", problem.c_str());
+    if (!loaded) return false;
+  }
   if (!options.trace.empty() && !TraceOPEN(options.trace, options.trace_count, error)) return false;
   if (!Prompt) return true;
   // Line by line, so what the debugger says is there before the machine
@@ -109,8 +149,14 @@ bool DebugACTIVE() { return Active; }
 // As CPU_execute: runs until the console is asked for or the session ends.
 // A run that F10 cut short goes on after the console without a prompt; a
 // stop that fell at that same poll is reported once the console is left.
+// The images are loaded by now, so the monitor's own symbols can be told
+// from another image's.
 void DebugEXECUTE() {
-  if (Prompt && !Started) SayFIRST();
+  if (!Started) {
+    const std::string monitor_symbols = MonitorSYMBOLS(BufROM, ROM_SIZE);
+    if (Prompt) SayFIRST(monitor_symbols);
+    CallsUNSEEN();  // a state or a program may have been started inside calls
+  }
   Started = true;
   for (;;) {
     if (PendingSTOP != StopWHY::NONE) {
@@ -135,6 +181,6 @@ void DebugEXECUTE() {
 }
 
 void DebugEND() {
-  TraceCLOSE();
+  TraceEND();
   DebugFLUSH();
 }

@@ -2,8 +2,11 @@
 #include "debug/parse.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 
-#include "cpu/cpu.h"
+#include "debug/expr.h"
+#include "debug/symbols.h"
 
 namespace {
 
@@ -20,21 +23,37 @@ std::string HexDIGITS(const std::string& word) {
   return digits;
 }
 
-bool PairVALUE(const std::string& word, uint16_t& value) {
-  const std::string name = UpperCASE(word);
-  const struct {
-    const char* name;
-    uint16_t value;
-  } pairs[] = {{"PC", reg_PC}, {"SP", reg_SP}, {"HL", uint16_t(reg_H << 8 | reg_L)}};
-  for (const auto& pair : pairs)
-    if (name == pair.name) return value = pair.value, true;
-  return false;
+// A word that reads as a hexadecimal number alone, as every number at the
+// prompt did before expressions: it keeps that meaning (m 100 A B C, b BC),
+// unless a symbol of that spelling is loaded.
+bool BareHEX(const std::string& word) {
+  const std::string digits = HexDIGITS(word);
+  uint16_t symbol = 0;
+  return !digits.empty() && digits.find_first_not_of("0123456789ABCDEF") == std::string::npos &&
+         !SymbolFIND(word, symbol);
+}
+
+std::string HexTEXT(int64_t v) {
+  char text[24];
+  if (v < 0) std::snprintf(text, sizeof text, "-%llXh", static_cast<unsigned long long>(-(v + 1)) + 1);
+  else std::snprintf(text, sizeof text, "%llXh", static_cast<unsigned long long>(v));
+  return text;
+}
+
+// The first of chars in word outside parentheses and brackets.
+size_t TopLEVEL(const std::string& word, const char* chars) {
+  int depth = 0;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (std::strchr("([{", word[i])) ++depth;
+    else if (std::strchr(")]}", word[i])) --depth;
+    else if (depth == 0 && std::strchr(chars, word[i])) return i;
+  }
+  return std::string::npos;
 }
 
 bool ParseADDR(const std::string& word, uint16_t& addr, std::string& error) {
-  if (PairVALUE(word, addr)) return true;
   unsigned value = 0;
-  if (!ParseHEX(word, 0xFFFF, value, error)) return false;
+  if (!ParseVALUE(word, 0xFFFF, value, error)) return false;
   addr = static_cast<uint16_t>(value);
   return true;
 }
@@ -87,8 +106,20 @@ bool ParseCOUNT(const std::string& word, uint64_t max, uint64_t& value, std::str
   return (value >= 1 && value <= max) || Refuse(error, why);
 }
 
+bool ParseVALUE(const std::string& word, unsigned max, unsigned& value, std::string& error) {
+  if (BareHEX(word)) return ParseHEX(word, max, value, error);
+  int64_t v = 0;
+  if (!ExprVALUE(word, v, error)) return false;
+  char limit[16];
+  std::snprintf(limit, sizeof limit, "%Xh", max);
+  if (v < 0) return Refuse(error, "\"" + word + "\" is " + HexTEXT(v) + ", below 0");
+  if (v > max) return Refuse(error, "\"" + word + "\" is " + HexTEXT(v) + ", more than " + limit);
+  value = static_cast<unsigned>(v);
+  return true;
+}
+
 bool ParsePLACE(const std::string& word, PlaceADDR& place, std::string& error) {
-  const size_t colon = word.find(':');
+  const size_t colon = TopLEVEL(word, ":");
   place.page = ANY_PAGE;
   if (colon != std::string::npos) {
     unsigned page = 0;
@@ -103,7 +134,8 @@ bool ParsePLACE(const std::string& word, PlaceADDR& place, std::string& error) {
 }
 
 bool ParseRANGE(const std::string& word, RangeADDR& range, std::string& error) {
-  const size_t dash = word.find('-');
+  const size_t dash = TopLEVEL(word, "-");
+  range.ends = dash != std::string::npos;
   if (!ParsePLACE(word.substr(0, dash), range.from, error)) return false;
   range.to = range.from.addr;
   if (dash == std::string::npos) return true;

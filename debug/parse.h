@@ -1,7 +1,8 @@
 // The words of a command line and the numbers in them. Addresses, bytes and
-// register values are hexadecimal (0x and H are allowed: 0x1F, 1FH); counts
-// are decimal. An address may name a RAM page, P:ADDR, and may be PC, SP
-// or HL for the value they hold (BC and DE read as hexadecimal numbers).
+// register values are expressions (debug/expr.h), whose numbers are
+// hexadecimal; counts are decimal. An address may name a RAM page, P:ADDR.
+// A word that is nothing but a hexadecimal number keeps that meaning, as
+// before expressions: m 100 A B C writes 0Ah, 0Bh, 0Ch, and b BC is 00BCh.
 #pragma once
 
 #include <cstdint>
@@ -22,12 +23,17 @@ inline bool Refuse(std::string& error, const std::string& why) {
 bool SplitWORDS(const std::string& line, WordLIST& words, std::string& error);
 
 bool ParseHEX(const std::string& word, unsigned max, unsigned& value, std::string& error);
+// An expression whose value must lie in 0..max.
+bool ParseVALUE(const std::string& word, unsigned max, unsigned& value, std::string& error);
 bool ParseCOUNT(const std::string& word, uint64_t max, uint64_t& value, std::string& error);
 bool ParsePLACE(const std::string& word, PlaceADDR& place, std::string& error);
 
-// FROM or FROM-TO, both ends included; FROM's page, if named, covers the range.
+// FROM or FROM-TO, both ends included; FROM's page, if named, covers the
+// range. The first - outside parentheses separates the ends, so a
+// subtraction in the first end is written in them: (HL-10)-HL.
 struct RangeADDR {
   PlaceADDR from;
   uint16_t to;
+  bool ends;  // both ends were given
 };
 bool ParseRANGE(const std::string& word, RangeADDR& range, std::string& error);

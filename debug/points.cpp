@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "debug/show.h"
 #include "memory/memory.h"
@@ -18,6 +19,8 @@ namespace {
 
 std::vector<PointDEF> Points;
 int NextNUMBER = 1;
+PointDEF Spent;  // the temporary point that stopped the run, deleted since
+std::string Note;
 
 // The maps hold the union of the points, so deleting one means drawing all
 // again; the target bit of a run in progress is kept.
@@ -30,10 +33,14 @@ void DrawMAPS() {
   }
 }
 
+bool SameRULE(const PointRULE& x, const PointRULE& y) {
+  return x.condition.text == y.condition.text && x.count == y.count && x.temporary == y.temporary;
+}
+
 int AddPOINT(const PointDEF& wanted) {
   for (const PointDEF& point : Points)
     if (point.watch == wanted.watch && point.from == wanted.from && point.to == wanted.to &&
-        point.page == wanted.page && point.kinds == wanted.kinds)
+        point.page == wanted.page && point.kinds == wanted.kinds && SameRULE(point.rule, wanted.rule))
       return point.number;
   Points.push_back(wanted);
   Points.back().number = NextNUMBER++;
@@ -46,17 +53,36 @@ bool PageMATCHES(const PointDEF& point, uint16_t a, int page) {
 }
 
 void RecordHIT(PointDEF& point, bool write, uint16_t a, uint8_t v) {
-  ++point.hits;
+  ++point.pending;
   if (WatchCOUNT < WATCH_HITS_KEPT) WatchHITS[WatchCOUNT] = {point.number, write, a, v, InstrPC, InstrPAGE};
   ++WatchCOUNT;
 }
 
+// The point reached n times at once: whether it stops the run. A condition
+// that cannot be evaluated stops it, with the reason in the note.
+bool PointSTOPS(PointDEF& point, uint64_t n) {
+  point.passes += n;
+  if (point.rule.condition.root >= 0) {
+    int64_t value = 0;
+    std::string error;
+    if (!ExprEVAL(point.rule.condition, value, error)) {
+      Note = std::to_string(point.number) + ": " + error;
+      return true;
+    }
+    if (value == 0) return false;
+  }
+  point.hits += n;
+  return point.hits >= point.rule.count;
+}
+
 }  // namespace
 
-int AddBREAK(uint16_t a, int page) { return AddPOINT({0, false, a, a, page, 0, 0}); }
+int AddBREAK(uint16_t a, int page, const PointRULE& rule) {
+  return AddPOINT({0, false, a, a, page, 0, rule, 0, 0, 0});
+}
 
-int AddWATCH(uint16_t from, uint16_t to, int page, uint8_t kinds) {
-  return AddPOINT({0, true, from, to, page, kinds, 0});
+int AddWATCH(uint16_t from, uint16_t to, int page, uint8_t kinds, const PointRULE& rule) {
+  return AddPOINT({0, true, from, to, page, kinds, rule, 0, 0, 0});
 }
 
 bool DeletePOINT(int number) {
@@ -73,6 +99,17 @@ void DeleteALL() {
   DrawMAPS();
 }
 
+void PointsRESET() {
+  Points.clear();
+  NextNUMBER = 1;
+  std::memset(BreakMAP, 0, sizeof BreakMAP);
+  std::memset(WatchMAP, 0, sizeof WatchMAP);
+  for (WatchHIT& hit : WatchHITS) hit = {};
+  WatchCOUNT = 0;
+  InstrPC = 0;
+  InstrPAGE = 0;
+}
+
 const std::vector<PointDEF>& PointLIST() { return Points; }
 
 bool WatchARMED() {
@@ -84,14 +121,36 @@ bool BreakARMED() {
 }
 
 PointDEF* BreakHIT(uint16_t a, int page) {
+  PointDEF* stop = nullptr;
   for (PointDEF& point : Points)
-    if (!point.watch && point.from == a && PageMATCHES(point, a, page)) return ++point.hits, &point;
-  return nullptr;
+    if (!point.watch && point.from == a && PageMATCHES(point, a, page) && PointSTOPS(point, 1) && !stop) stop = &point;
+  if (!stop || !stop->rule.temporary) return stop;
+  Spent = *stop;
+  DeletePOINT(Spent.number);
+  return &Spent;
 }
+
+std::string StopNOTE() { return std::exchange(Note, std::string()); }
 
 void WatchACCESS(bool write, uint16_t a, uint8_t v) {
   const uint8_t kind = write ? WATCH_WRITE : WATCH_READ;
   for (PointDEF& point : Points)
     if (point.watch && (point.kinds & kind) && a >= point.from && a <= point.to && PageMATCHES(point, a, LastPAGE))
       RecordHIT(point, write, a, v);
+}
+
+bool WatchSTOPS() {
+  std::vector<int> stopping;
+  int remaining = 0;
+  for (PointDEF& point : Points) {
+    if (!point.watch || !point.pending) continue;
+    const uint64_t accesses = std::exchange(point.pending, 0);
+    if (PointSTOPS(point, accesses)) stopping.push_back(point.number), remaining += static_cast<int>(accesses);
+  }
+  int kept = 0;
+  for (int i = 0; i < std::min<int>(WatchCOUNT, WATCH_HITS_KEPT); ++i)
+    if (std::find(stopping.begin(), stopping.end(), WatchHITS[i].number) != stopping.end())
+      WatchHITS[kept++] = WatchHITS[i];
+  WatchCOUNT = remaining;
+  return WatchCOUNT != 0;
 }

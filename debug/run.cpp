@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "cpu/dispatch.h"
+#include "debug/calls.h"
 #include "debug/show.h"
 #include "debug/trace.h"
 #include "platform/hostlink.h"
@@ -15,12 +16,13 @@ StopWHY PendingSTOP = StopWHY::NONE;
 namespace {
 
 constexpr unsigned STOP_BREAK = STOP_OWN, STOP_TARGET = STOP_OWN << 1, STOP_WATCH = STOP_OWN << 2,
-                   STOP_STEPS = STOP_OWN << 3;
+                   STOP_STEPS = STOP_OWN << 3, STOP_RETURN = STOP_OWN << 4;
 
 RunREQUEST* Request;
 uint64_t Ran;         // instructions run for the request in this call
 uint64_t RequestEND;  // the request stops before the instruction of this number
 uint64_t StepEND;     // and the loop before this one: RequestEND, or the next instruction in a trace
+uint64_t ReturnAT = UINT64_MAX;  // the instruction after the return that finishes the request
 
 bool PollDUE(uint64_t count) { return (count & POLL_MASK) == 0; }
 
@@ -29,6 +31,15 @@ bool StackBACK() { return static_cast<int16_t>(reg_SP - Request->sp_floor) >= 0;
 
 bool TargetMET() {
   return (Request->target_page == ANY_PAGE || Request->target_page == LastPAGE) && (!Request->over || StackBACK());
+}
+
+// The instruction about to run is looked at for calls and returns; a
+// return that finishes the request stops the loop before the next one.
+void LookAT(uint16_t pc, uint64_t count) {
+  uint16_t sp_after = 0;
+  if (!CallLOOK(pc, count, sp_after) || !Request->finish || !LevelREACHED(sp_after, Request->sp_floor)) return;
+  ReturnAT = count + 1;
+  StepEND = std::min(StepEND, ReturnAT);
 }
 
 // The watched run's state: the same working copy, with bus helpers that
@@ -46,20 +57,31 @@ inline void WriteBYTE(WatchedSTATE& k, uint32_t a, uint8_t v) {
   if (WatchMAP[a] & WATCH_WRITE) [[unlikely]] WatchACCESS(true, a, v);
 }
 
-// Breakpoints, a step count, a target: one look at the map before each fetch.
+// Breakpoints, a step count, a target: one look at the map before each
+// fetch, and one at the opcode for the calls.
 struct BreakPOLICY {
   using State = CoreSTATE;
   static constexpr bool OneHead = true;
-  static bool Due(uint16_t pc, uint64_t count) { return BreakMAP[pc] || count >= StepEND || PollDUE(count); }
+  static bool Due(uint16_t pc, uint64_t count) {
+    return BreakMAP[pc] || count >= StepEND || PollDUE(count) || CallDUE(pc);
+  }
   // The steps come first: an instruction that ends a step neither counts
   // as a breakpoint's hit nor stops there, and the next run starts on it.
-  static unsigned Why(uint16_t pc, uint64_t count) {
+  static unsigned StopsAT(uint16_t pc, uint64_t count) {
     unsigned why = PollDUE(count) ? STOP_POLL : 0;
     if (count >= StepEND) why |= STOP_STEPS;
+    if (count == ReturnAT) why |= STOP_RETURN;
     if (count >= RequestEND) return why;
     const uint8_t mark = BreakMAP[pc];
     if ((mark & BREAK_USER) && (StopPOINT = BreakHIT(pc, LastPAGE))) return why | STOP_BREAK;
     if ((mark & BREAK_TARGET) && TargetMET()) return why | STOP_TARGET;
+    return why;
+  }
+  // An instruction the loop goes on to is looked at here; one a run stops
+  // before, as the next run starts.
+  static unsigned Why(uint16_t pc, uint64_t count) {
+    const unsigned why = StopsAT(pc, count);
+    if (!why) LookAT(pc, count);
     return why;
   }
 };
@@ -73,15 +95,23 @@ struct WatchPOLICY {
     InstrPAGE = LastPAGE;
     return WatchCOUNT || BreakPOLICY::Due(pc, count);
   }
+  // Accesses whose watchpoint's condition does not hold are let go here.
   static unsigned Why(uint16_t pc, uint64_t count) {
-    if (WatchCOUNT) return STOP_WATCH | (PollDUE(count) ? STOP_POLL : 0);
+    if (WatchCOUNT && WatchSTOPS()) return STOP_WATCH | (PollDUE(count) ? STOP_POLL : 0);
     return BreakPOLICY::Why(pc, count);
   }
 };
 
+// Only the machine's own loop, with nothing armed, runs without the looks
+// for calls: the frames are rebuilt after it.
+bool RunARMED(bool traced) {
+  return traced || WatchARMED() || BreakARMED() || Request->target || Request->finish || RequestEND != UINT64_MAX;
+}
+
 unsigned RunPOLICY(bool traced) {
   if (traced || WatchARMED()) return RunKeptCORE<WatchPOLICY>();
-  if (BreakARMED() || Request->target || RequestEND != UINT64_MAX) return RunKeptCORE<BreakPOLICY>();
+  if (RunARMED(traced)) return RunKeptCORE<BreakPOLICY>();
+  CallsUNSEEN();
   return CPU_run();
 }
 
@@ -95,6 +125,8 @@ unsigned RunONCE() {
   // The first instruction of a run is fetched without a look before it.
   InstrPC = reg_PC;
   InstrPAGE = LastPAGE;
+  ReturnAT = UINT64_MAX;
+  if (RunARMED(traced)) LookAT(reg_PC, PollCOUNT);
   const uint64_t before = PollCOUNT;
   const unsigned why = RunPOLICY(traced);
   Ran += PollCOUNT - before;
@@ -106,6 +138,7 @@ StopWHY StopOF(unsigned why) {
   if ((why & STOP_STEPS) && Request->steps && Ran >= Request->steps) return StopWHY::STEPS;
   if (why & STOP_BREAK) return StopWHY::BREAK;
   if (why & STOP_TARGET) return StopWHY::TARGET;
+  if (why & STOP_RETURN) return StopWHY::RETURN;
   return StopWHY::NONE;
 }
 
@@ -145,6 +178,7 @@ StopWHY RunMACHINE(RunREQUEST& request) {
   StopWHY stop;
   while ((stop = Between(RunONCE())) == StopWHY::NONE) continue;
   MarkTARGET(false);
+  if (stop == StopWHY::CONSOLE) CallsUNSEEN();
   request.done += Ran;
   if (request.steps) request.steps -= Ran;
   return stop;

@@ -17,6 +17,7 @@ enum class StopWHY {
   WATCH,    // after the instruction whose accesses are in WatchHITS
   STEPS,    // the requested number of instructions ran
   TARGET,   // run-to address or step over reached
+  RETURN,   // a return taken that left SP at sp_floor or above (fin, step over)
   USER,     // Ctrl+F12 or Ctrl+C
   CONSOLE,  // F10 asks for the monitor console; the run resumes after it
   QUIT,     // the window was closed or the script ended
@@ -29,6 +30,7 @@ struct RunREQUEST {
   int target_page = 0;  // ANY_PAGE or the page the target must be reached in
   bool over = false;    // step over: the target counts only with SP back at sp_floor or above
   uint16_t sp_floor = 0;
+  bool finish = false;  // stop after a return taken (RET, Rcc, PCHL) that leaves SP at sp_floor or above
   uint64_t done = 0;    // instructions run for this request so far
 };
 

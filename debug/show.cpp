@@ -4,7 +4,17 @@
 #include <cstdio>
 
 #include "cpu/cpu.h"
+#include "debug/symbols.h"
 #include "memory/memory.h"
+
+namespace {
+
+DisasmSYNTAX Syntax = DisasmSYNTAX::INTEL;
+
+}  // namespace
+
+void SyntaxSET(DisasmSYNTAX syntax) { Syntax = syntax; }
+DisasmSYNTAX SyntaxNOW() { return Syntax; }
 
 int PageAT(const PlaceADDR& place) { return place.page == ANY_PAGE ? LastPAGE : place.page; }
 
@@ -35,6 +45,23 @@ std::string BarePLACE(int page, uint16_t a) {
   return text.substr(text.find_first_not_of(' '));
 }
 
+std::string PlaceNAME(int page, uint16_t a) {
+  const std::string name = SymbolNAME(a);
+  if (name.empty()) return BarePLACE(page, a);
+  return a < 0xF000 ? std::to_string(page) + ":" + name : name;
+}
+
+// F800h-FAFFh read the ROM but are written into the system registers,
+// which the ROM's labels do not name.
+std::string AccessNAME(uint16_t a, bool write) { return write && a >= 0xF800 && a < 0xFB00 ? "" : SymbolNAME(a); }
+
+std::string WordNAME(uint16_t a) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%04X", unsigned(a));
+  const std::string name = SymbolNAME(a);
+  return name.empty() ? hex : name;
+}
+
 namespace {
 
 constexpr const char* PortNAME[2][4] = {
@@ -62,25 +89,37 @@ void PeekCODE(const PlaceADDR& place, uint8_t (&code)[3]) {
   for (uint16_t i = 0; i < 3; ++i) code[i] = PeekBYTE({static_cast<uint16_t>(place.addr + i), place.page});
 }
 
+// In the syntax chosen, with a symbol for the 16-bit operand where one is near.
+InstrTEXT DisasmNAMED(const uint8_t (&code)[3]) {
+  const std::string name = InstrLENGTH(code[0]) == 3 ? SymbolNAME(uint16_t(code[2] << 8 | code[1])) : "";
+  return DisasmINSTR(code[0], code[1], code[2], Syntax, name.empty() ? nullptr : name.c_str());
+}
+
 }  // namespace
 
 InstrTEXT InstrAT(const PlaceADDR& place) {
   uint8_t code[3];
   PeekCODE(place, code);
-  return DisasmINSTR(code[0], code[1], code[2]);
+  return DisasmNAMED(code);
 }
 
 std::string InstrLINE(const PlaceADDR& place, uint8_t* length) {
   uint8_t code[3];
   PeekCODE(place, code);
-  const InstrTEXT instr = DisasmINSTR(code[0], code[1], code[2]);
+  const InstrTEXT instr = DisasmNAMED(code);
   char bytes[12] = "";
   for (int i = 0; i < instr.length; ++i) std::snprintf(bytes + 3 * i, 4, "%02X ", code[i]);
-  char line[48];
+  char line[96];
   std::snprintf(line, sizeof line, "%s  %-9s %s", PlaceTEXT(PageAT(place), place.addr).c_str(), bytes,
                 instr.text);
   if (length) *length = instr.length;
   return line;
+}
+
+std::vector<std::string> LabelLINES(uint16_t a) {
+  std::vector<std::string> lines = SymbolsAT(a);
+  for (std::string& line : lines) line += ":";
+  return lines;
 }
 
 size_t RegsFIELDS(char* out, size_t size) {
@@ -93,9 +132,9 @@ size_t RegsFIELDS(char* out, size_t size) {
 }
 
 std::string RegsLINE() {
-  char fields[64], line[160];
+  char fields[64], line[64];
   RegsFIELDS(fields, sizeof fields);
-  std::snprintf(line, sizeof line, "%s PC=%04X  page=%u screen=%u mode=%u cpu=%s", fields, unsigned(reg_PC),
-                unsigned(LastPAGE), unsigned(ScrPAGE), unsigned(ModeSCR), ModelNAME(ModelCPU));
-  return line;
+  std::snprintf(line, sizeof line, "  page=%u screen=%u mode=%u cpu=%s", unsigned(LastPAGE), unsigned(ScrPAGE),
+                unsigned(ModeSCR), ModelNAME(ModelCPU));
+  return std::string(fields) + " PC=" + WordNAME(reg_PC) + line;
 }

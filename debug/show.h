@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cpu/disasm.h"
 
@@ -29,18 +30,37 @@ void PokeBYTE(const PlaceADDR& place, uint8_t v);  // a bus write, with all its 
 std::string PlaceTEXT(int page, uint16_t a);
 std::string BarePLACE(int page, uint16_t a);
 
+// The same by its symbol where one is near, "0:loop+2" or "keyread", as an
+// address is typed; BarePLACE where none is. Word: "loop+2" or "0100".
+std::string PlaceNAME(int page, uint16_t a);
+std::string WordNAME(uint16_t a);
+
+// The symbol for what an access there reaches; empty for a write to the
+// system registers, whose addresses the ROM's labels name for reads.
+std::string AccessNAME(uint16_t a, bool write);
+
+// The syntax that listings and the trace are written in.
+void SyntaxSET(DisasmSYNTAX syntax);
+DisasmSYNTAX SyntaxNOW();
+
 // What a read or a write at an address reaches: "keyboard port B (rows)",
 // "RAM-page register", "monitor ROM", ...
 const char* AddressNAME(uint16_t a, bool write);
 
-// The instruction at a place, as the bus reads its bytes.
+// The instruction at a place, as the bus reads its bytes, in the syntax
+// chosen and with a symbol for its 16-bit operand where one is near.
 InstrTEXT InstrAT(const PlaceADDR& place);
 
 // One instruction as a listing line, "0:0100  CD 00 02  CALL 0200H"; its
 // length in *length.
 std::string InstrLINE(const PlaceADDR& place, uint8_t* length);
 
-// The registers, flags and system registers in one line.
+// The lines a listing puts before the instruction at a: "loop:" for each
+// symbol of that value.
+std::vector<std::string> LabelLINES(uint16_t a);
+
+// The registers, flags and system registers in one line; PC by its symbol
+// where one is near (PC=loop+2).
 std::string RegsLINE();
 
 // The same register fields, without PC, into a fixed buffer (for the trace).

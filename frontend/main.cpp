@@ -1,6 +1,7 @@
 // The host's entry point: takes the long options that only this host has
 // (window, headless runs), chooses the back end and hands the rest of the
 // command line to the machine, whose own options stay single letters.
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "console/console.h"
 #include "cpu/cpu.h"
 #include "debug/debugger.h"
+#include "debug/trace.h"
 #include "frontend/headless/headless.h"
 #include "frontend/host.h"
 #include "frontend/keytape.h"
@@ -89,6 +91,23 @@ bool TakeTraceCOUNT(HostOPTIONS& host, const std::string& value, std::string& er
   return true;
 }
 
+bool TakeTraceLIMIT(HostOPTIONS& host, const std::string& value, std::string& error) {
+  if (ParseSIZE(value, host.debug.trace_limit)) return true;
+  error = "--trace-limit takes a size in bytes, or with K, M, G or T behind it (10M), not \"" + value + "\"";
+  return false;
+}
+
+bool TakeSYMBOLS(HostOPTIONS& host, const std::string& value, std::string&) {
+  host.debug.symbols.push_back(value);
+  return true;
+}
+
+bool TakeSYNTAX(HostOPTIONS& host, const std::string& value, std::string& error) {
+  if (value == "z80" || value == "intel") return host.debug.z80 = value == "z80", true;
+  error = "--syntax takes intel or z80, not \"" + value + "\"";
+  return false;
+}
+
 bool TakeCPU(HostOPTIONS& host, const std::string& value, std::string& error) {
   if (ModelNAMED(value.c_str(), host.cpu)) return true;
   error = std::string("--cpu takes ") + MODEL_CHOICES + ", not \"" + value + "\"";
@@ -119,6 +138,9 @@ constexpr LongOPTION LongOPTIONS[] = {
     {"--debug", nullptr, "stop before the first instruction at a debugger prompt on the terminal", TakeDEBUG},
     {"--trace", "FILE", "write every instruction run to FILE, with the registers", TakeTRACE},
     {"--trace-count", "N", "end the trace after N instructions", TakeTraceCOUNT},
+    {"--trace-limit", "SIZE", "end a trace without a count at this size (default 1G)", TakeTraceLIMIT},
+    {"--symbols", "FILE", "the debugger's symbols for addresses (pasmo's symbol file and others)", TakeSYMBOLS},
+    {"--syntax", "z80|intel", "the debugger's listings and trace in Z80 or Intel mnemonics", TakeSYNTAX},
     {"--cpu", "MODEL", "flag rules: zavik (default) or 8080 (as on an 8080 chip)", TakeCPU},
     {"--speed", "MHZ", "run the CPU at this clock, 0.1-100 (2 is a typical 8080)", TakeSPEED},
     {"--audio", "FILE.wav", "record the speaker as 16-bit mono WAV", TakeAUDIO},
@@ -137,6 +159,10 @@ const LongOPTION* FindOPTION(const char* arg, const char*& inline_value) {
   }
   return nullptr;
 }
+
+// "--" and a letter: one of ours, never one of the machine's own, which are
+// a single letter after "/" or "-".
+bool LongNAME(const char* arg) { return arg[0] == '-' && arg[1] == '-' && std::isalpha(static_cast<unsigned char>(arg[2])); }
 
 // The option at argv[i], its value from "=VALUE" or the next argument.
 bool TakeOPTION(const LongOPTION& option, const char* inline_value, int argc, char** argv, int& i,
@@ -161,8 +187,10 @@ void ShowHostHELP() {
   }
 }
 
-// A shot or text file the script asked for and the run could not write.
-constexpr int STATUS_DUMP_FAILED = 3;
+// A shot or text file the script asked for and the run could not write, a
+// save, restore or drop step that failed, or sound or a trace lost to a
+// write that failed.
+constexpr int STATUS_STEP_FAILED = 3;
 
 // The debugger needs its trace file before the machine starts; 0, or 2
 // after a message.
@@ -255,7 +283,7 @@ int RunHEADLESS(const HostOPTIONS& host, std::vector<char*>& machine_args) {
   if (const int status = StartTIME(host)) return status;
   const int status = StartMACHINE(host, machine_args);
   SessionEND();
-  return HeadlessFAILED() ? STATUS_DUMP_FAILED : status;
+  return HeadlessFAILED() ? STATUS_STEP_FAILED : status;
 }
 
 int RunWINDOW(const HostOPTIONS& host, std::vector<char*>& machine_args) {
@@ -280,6 +308,10 @@ int ParseHOST(int argc, char** argv, HostOPTIONS& host, std::vector<char*>& mach
   for (int i = 1; i < argc; ++i) {
     const char* inline_value = nullptr;
     const LongOPTION* option = FindOPTION(argv[i], inline_value);
+    if (!option && LongNAME(argv[i])) {
+      error = std::string("unknown option ") + argv[i] + " (zavemu --help lists the options)";
+      return STATUS_BAD_OPTION;
+    }
     if (!option) {
       machine_args.push_back(argv[i]);
       continue;
@@ -307,5 +339,6 @@ int main(int argc, char** argv) {
   if (const int status = StartDEBUG(host)) return status;
   const int status = host.headless ? RunHEADLESS(host, machine_args) : RunWINDOW(host, machine_args);
   DebugEND();
+  if (status == 0 && (RecordFAILED() || TraceFAILED())) return STATUS_STEP_FAILED;
   return status;
 }

@@ -76,6 +76,12 @@ void KeptSTART(uint32_t hz) {
   Text = hz ? ModeTEXT() : "";
 }
 
+void KeptRESET() {
+  KeptSTART(0);
+  AnchorNS = MarkNS = LastNS = 0;
+  AnchorCYCLE = MarkCYCLE = 0;
+}
+
 bool KeptWARP() { return Warp; }
 
 void SetWARP(bool on, uint64_t cycle, int64_t now_ns) {

@@ -8,6 +8,7 @@
 int64_t HostNS();  // the host's steady clock, in nanoseconds
 
 void KeptSTART(uint32_t hz);  // time is kept at hz from now on (0: never); not in warp
+void KeptRESET();             // no clock kept, nothing measured: as the program starts
 
 bool KeptWARP();  // flat out, though a clock was chosen
 void SetWARP(bool on, uint64_t cycle, int64_t now_ns);

@@ -127,6 +127,7 @@ enum class HandRULE { RUNNING, ONE, ALL };
 // What the moment now takes, while the machine's poll, slice or prompt, or
 // the console's wait or delay, has the session.
 HandRULE Moment = HandRULE::RUNNING;
+bool Idling = false;  // the machine stands at a debugger's prompt
 
 bool HoldsF10(bool down, uint8_t scan) { return Moment == HandRULE::RUNNING && !down && scan == SCAN_F10 && F10SEEN; }
 
@@ -260,6 +261,12 @@ void SessionEND() {
 }
 
 const BackEND& SessionBACKEND() { return Back; }
+
+void FrontendRESET() {
+  KeptRESET();
+  RecordRESET();
+  TapeSTOP();
+}
 uint64_t SessionMS() { return ClockMS; }
 uint64_t SessionAT() { return FoldAT; }
 
@@ -288,14 +295,18 @@ bool SessionKeyNOW(bool down, uint8_t scan) {
   return true;
 }
 
+// A host action carried out now is said at the prompt too.
 void SessionIDLE() {
+  Idling = true;
   TakeINPUT(HandRULE::RUNNING);
+  Idling = false;
   Back.poll();
 }
 
 void SessionTELL(const std::string& message) {
   std::fprintf(stderr, "zavemu: %s\n", message.c_str());
   Back.notice(message);
+  if (Idling) HostWORD(message);
 }
 
 void SessionQUIT() {

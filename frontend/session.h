@@ -41,6 +41,9 @@ struct BackEND {
 void SessionSTART(const BackEND& backend);  // the machine's host from now on, at time 0, with nothing queued
 void SessionEND();                          // the recording ends where the session did
 const BackEND& SessionBACKEND();
+// The front end's own modules as the program starts: no clock kept, no
+// sound file or recording open; the machine's are MachineRESET's.
+void FrontendRESET();
 
 uint64_t SessionMS();  // the session clock now
 uint64_t SessionAT();  // the time at which input is being handed over and recorded now

@@ -71,3 +71,5 @@ void WriteKEYBOARD(uint16_t a) {
     default: break;  // ports B and C are inputs
   }
 }
+
+void KbdPortRESET() { portF4_A = portF4_B = portF4_C = portF4_CFG = 0; }

@@ -3,6 +3,8 @@
 #include "memory/memory.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 
 #include "memory/sysregs.h"
 
@@ -26,10 +28,16 @@ static void SetPageTABLE() {
   PageTABLE[3] = BufPAGE3;
 }
 
+// An image not yet loaded reads FFh, as the bytes missing from a short file do.
+static uint8_t* Erased(size_t size) {
+  void* const image = std::malloc(size);
+  return image ? static_cast<uint8_t*>(std::memset(image, 0xFF, size)) : nullptr;
+}
+
 int AllocMEMORY() {
   if (!(BufUCRAM = static_cast<uint8_t*>(std::calloc(UCRAM_SIZE, 1)))) return -1;
-  if (!(BufROM = static_cast<uint8_t*>(std::malloc(ROM_SIZE)))) return -1;
-  if (!(BufDISK = static_cast<uint8_t*>(std::malloc(DISK_SIZE)))) return -1;
+  if (!(BufROM = Erased(ROM_SIZE))) return -1;
+  if (!(BufDISK = Erased(DISK_SIZE))) return -1;
   if (!(BufPAGE0 = static_cast<uint8_t*>(std::calloc(RAM_PAGE_SIZE, 1)))) return -1;
   if (!(BufPAGE1 = static_cast<uint8_t*>(std::calloc(RAM_PAGE_SIZE, 1)))) return -1;
   if (!(BufPAGE2 = static_cast<uint8_t*>(std::calloc(RAM_PAGE_SIZE, 1)))) return -1;
@@ -52,6 +60,15 @@ void FreeMEMORY() {
   Release(BufDISK);
   Release(BufROM);
   SetPageTABLE();
+}
+
+// The RAM as allocated, the images as loaded.
+void MemoryRESET() {
+  for (uint8_t* page : {BufPAGE0, BufPAGE1, BufPAGE2, BufPAGE3})
+    if (page) std::memset(page, 0, RAM_PAGE_SIZE);
+  if (BufUCRAM) std::memset(BufUCRAM, 0, UCRAM_SIZE);
+  reg_PC = 0;
+  LastByte = 0;
 }
 
 // The out-of-line halves of the decoders. Reads of F400h-F7FFh: the two

@@ -50,8 +50,9 @@ extern uint8_t* BufDISK;
 extern uint8_t portF4_A, portF4_B, portF4_C, portF4_CFG;
 extern uint8_t portF5_A, portF5_B, portF5_C, portF5_CFG;
 
-int AllocMEMORY();  // 0, or -1 when a buffer could not be had
+int AllocMEMORY();  // 0, or -1 when a buffer could not be had; images not yet loaded read FFh
 void FreeMEMORY();
+void MemoryRESET();  // RAM cleared, reg_PC and LastByte 0; the images stay
 
 // The byte the processor would read at a with RAM page `page` seen at
 // 0000h-EFFFh, through the same decoder as GetBYTE, for the debugger, the
@@ -70,6 +71,8 @@ void ReadKEYBOARD(uint16_t a);
 void WriteKEYBOARD(uint16_t a);
 void ReadROMDISK(uint16_t a);
 void WriteROMDISK(uint16_t a);
+void KbdPortRESET();   // the keyboard interface's latches 0
+void DiskPortRESET();  // the ROM-disk interface's latches 0
 
 #ifdef ZAV_BUS_TRACE
 // Test builds record every bus access in order.

@@ -22,3 +22,5 @@ void WriteROMDISK(uint16_t a) {
     default: break;                        // port A is an input
   }
 }
+
+void DiskPortRESET() { portF5_A = portF5_B = portF5_C = portF5_CFG = 0; }

@@ -24,3 +24,5 @@ void WriteSYSREG(uint16_t a) {
       break;
   }
 }
+
+void SysRegsRESET() { ModeSCR = LastPAGE = ScrPAGE = 0; }

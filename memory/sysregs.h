@@ -13,3 +13,4 @@ extern uint8_t ScrPAGE;   // screen page, written at FAxxh: base C000h, 8000h, 4
 // the registers hold are kept; the video-mode and screen-page registers
 // redraw the screen (when it is next looked at).
 void WriteSYSREG(uint16_t a);
+void SysRegsRESET();  // all three 0

@@ -41,6 +41,8 @@ void KeepStartDIR() {
   StartDIR = fs::current_path(error);
 }
 
+void FilesRESET() { StartDIR.clear(); }
+
 std::string FromSTART(const std::string& path) {
   const fs::path given(path);
   if (given.is_absolute() || StartDIR.empty()) return path;

@@ -15,6 +15,7 @@ FILE* OpenREADING(const char* name);
 // emulator was started in. A back end takes it when it starts.
 void KeepStartDIR();
 std::string FromSTART(const std::string& path);  // a relative path taken from there
+void FilesRESET();  // no start directory kept: relative paths are taken as they are
 
 // A file that ships with the emulator, such as a default firmware image:
 // name itself when something of that name is in the current directory,

@@ -1,6 +1,7 @@
 #include "platform/hostlink.h"
 
 #include <csignal>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -14,11 +15,14 @@ void NoWAIT() { RequestQUIT(); }
 void NoSLEEP(unsigned) {}
 void NoMODE(int) {}
 
-HostLINK Host = {
+constexpr HostLINK NO_HOST = {
     .poll = Nothing, .slice = NoSLICE, .wait = NoWAIT, .sleep = NoSLEEP, .mode = NoMODE, .bell = Nothing, .idle = Nothing};
+HostLINK Host = NO_HOST;
 bool QuitASKED = false;
 volatile std::sig_atomic_t StopASKED = 0;
 bool StopTAKEN = false;
+std::string Word;
+bool WordSAID = false;
 
 }  // namespace
 
@@ -28,6 +32,28 @@ void UseHOST(const HostLINK& host) {
 }
 
 const HostLINK& CurrentHOST() { return Host; }
+
+void HostRESET() {
+  Host = NO_HOST;
+  QuitASKED = false;
+  StopASKED = 0;
+  StopTAKEN = false;
+  KeptHZ = 0;
+  Word.clear();
+  WordSAID = false;
+}
+
+void HostWORD(const std::string& word) {
+  Word = word;
+  WordSAID = true;
+}
+
+bool TakeHostWORD(std::string& word) {
+  if (!WordSAID) return false;
+  word = std::move(Word);
+  WordSAID = false;
+  return true;
+}
 void RequestQUIT() { QuitASKED = true; }
 bool HostQUIT() { return QuitASKED; }
 void RequestSTOP() { StopASKED = 1; }

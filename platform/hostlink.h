@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct HostLINK {
   void (*poll)();                 // the keyboard poll: host events in, the display out now and then
@@ -19,6 +20,7 @@ struct HostLINK {
 };
 
 void UseHOST(const HostLINK& host);
+void HostRESET();  // no host, no quit or stop asked for, none accepted: as the program starts
 const HostLINK& CurrentHOST();
 void RequestQUIT();  // the user closed the window or the script ended
 // A stop into the debugger: Ctrl+F12 in the window, Ctrl+C on the terminal.
@@ -27,3 +29,9 @@ void RequestQUIT();  // the user closed the window or the script ended
 void RequestSTOP();
 void AcceptSTOP();
 bool StopACCEPTED();
+
+// What a host action did while the machine stood at a prompt beside it
+// (a state restored in the window while the debugger's prompt waits), for
+// that prompt to say too; a later word replaces one not yet taken.
+void HostWORD(const std::string& word);
+bool TakeHostWORD(std::string& word);

@@ -31,6 +31,11 @@ void TextCLEAR() {
   CursorCOL = CursorROW = 1;
 }
 
+void TextRESET() {
+  TextCLEAR();
+  TextATTR = ATTR_NORMAL;
+}
+
 void TextPUT(char c, int attr) {
   switch (c) {
     case '\n': NewLINE(); return;

@@ -20,5 +20,6 @@ extern int CursorCOL, CursorROW;  // 1-based
 extern int TextATTR;
 
 void TextCLEAR();
+void TextRESET();                 // cleared, the cursor home, the attribute normal
 void TextPUT(char c, int attr);   // "\n" starts a new line at column 1, "\a" rings and prints nothing
 std::string TextROW(int row);     // the 80 characters of a row, 1-based

@@ -75,3 +75,10 @@ void SetDisplayMODE(int mode) {
 }
 
 int DisplayMODE() { return CurrentMODE; }
+
+void DisplayRESET() {
+  CurrentMODE = 0;
+  PendingREDRAW = nullptr;
+  std::memset(FrameBUF, 0, sizeof FrameBUF);
+  FrameHOME();
+}

@@ -42,3 +42,15 @@ void StartPROGRAM(const ProgramFILE& program);
 // machine untouched and the loader's message, one line without its bell,
 // in message.
 int StartFILE(const std::string& path, std::string& message);
+
+// Every module of the machine and of the platform layer beneath it back at
+// the state a fresh process gives it, for a machine started again in the
+// same process (the tests, the fuzz targets): RAM cleared, the registers as
+// a program starts with them (F 02h, PC F800h as CPU_reset leaves it), the
+// latches, the display, the text screen, the keyboard and the console as
+// before their first use. The host's side goes back to none: no host (a
+// front end starts its own afterwards, as at start-up), full speed, the
+// machine's own processor, silence, no start directory. The buffers
+// stay allocated with their images; BufPAGE1[0] = FFh belongs to start-up
+// (ZavikMAIN writes it once the images are loaded), not to the reset.
+void MachineRESET();

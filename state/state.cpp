@@ -8,11 +8,12 @@
 //       18     n  the body, packed
 //     18+n     4  CRC-32 of every byte before it
 //
-// The body holds the ROM images' CRC-32s, the registers and latches in the
-// order of the tables below, what the host keeps for the machine (the count
-// to the next keyboard poll, the speaker, the keyboard's last byte and shift
-// bits, whether the frame is on the screen, the processor model), the RAM
-// and the frame.
+// The body is the fields of BodyFIELDS below, one after the other: the ROM
+// images' CRC-32s, the registers and latches, what the host keeps for the
+// machine (the count to the next keyboard poll, the speaker, the keyboard's
+// last byte and shift bits, whether the frame is on the screen, the
+// processor model), the RAM and the frame. The writer, the checker and the
+// reader all walk that one list.
 #include "state/state.h"
 
 #include <sys/stat.h>
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 
 #include "cpu/cpu.h"
@@ -46,63 +48,12 @@ enum : size_t {
   HEAD_SIZE = 18,
   CRC_SIZE = 4,
 };
-enum : uint8_t { FRAME_SHOWN = 0, FRAME_REDRAWN = 1 };
 
-struct ByteFIELD {
-  const char* name;
-  uint8_t* value;
-  uint8_t max;
-};
-
-constexpr ByteFIELD ByteFIELDS[] = {
-    {"A", &reg_A, 0xFF}, {"F", &reg_F, 0xFF}, {"B", &reg_B, 0xFF}, {"C", &reg_C, 0xFF},
-    {"D", &reg_D, 0xFF}, {"E", &reg_E, 0xFF}, {"H", &reg_H, 0xFF}, {"L", &reg_L, 0xFF},
-    {"bus data", &LastByte, 0xFF},
-    {"video mode", &ModeSCR, 7}, {"RAM page", &LastPAGE, 3}, {"screen page", &ScrPAGE, 3},
-    {"keyboard port A", &portF4_A, 0xFF}, {"keyboard port B", &portF4_B, 0xFF},
-    {"keyboard port C", &portF4_C, 0xFF}, {"keyboard control word", &portF4_CFG, 0xFF},
-    {"ROM-disk port A", &portF5_A, 0xFF}, {"ROM-disk port B", &portF5_B, 0xFF},
-    {"ROM-disk port C", &portF5_C, 0xFF}, {"ROM-disk control word", &portF5_CFG, 0xFF},
-};
-
-constexpr uint16_t* WordFIELDS[] = {&reg_SP, &reg_PC};
-
-struct BlockFIELD {
-  uint8_t** buffer;
-  size_t size;
-};
-
-constexpr BlockFIELD BlockFIELDS[] = {
-    {&BufPAGE0, RAM_PAGE_SIZE}, {&BufPAGE1, RAM_PAGE_SIZE}, {&BufPAGE2, RAM_PAGE_SIZE},
-    {&BufPAGE3, RAM_PAGE_SIZE}, {&BufUCRAM, UCRAM_SIZE},
-};
-
-constexpr size_t IMAGE_CRCS = 8, HOST_FIELDS = 2 + 2 + 1 + 1 + 1 + 1;
-constexpr size_t BLOCKS_AT = IMAGE_CRCS + std::size(ByteFIELDS) + 2 * std::size(WordFIELDS) + HOST_FIELDS;
-constexpr size_t FRAME_AT = BLOCKS_AT + 4 * RAM_PAGE_SIZE + UCRAM_SIZE;
-constexpr size_t BODY_SIZE = FRAME_AT + sizeof FrameBUF;
-
-void AddBYTE(std::vector<uint8_t>& out, uint8_t v) { out.push_back(v); }
 void AddWORD(std::vector<uint8_t>& out, uint16_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); }
 
 void AddLONG(std::vector<uint8_t>& out, uint32_t v) {
   AddWORD(out, uint16_t(v));
   AddWORD(out, uint16_t(v >> 16));
-}
-
-void AddBLOCK(std::vector<uint8_t>& out, const uint8_t* block, size_t size) { out.insert(out.end(), block, block + size); }
-
-// Reads a body whose size has been checked, so it never runs past the end.
-struct BodyREADER {
-  const std::vector<uint8_t>& bytes;
-  size_t at;
-};
-
-uint8_t TakeBYTE(BodyREADER& in) { return in.bytes[in.at++]; }
-
-uint16_t TakeWORD(BodyREADER& in) {
-  const uint8_t low = TakeBYTE(in);
-  return uint16_t(low | TakeBYTE(in) << 8);
 }
 
 uint16_t WordAT(const std::vector<uint8_t>& bytes, size_t at) { return uint16_t(bytes[at] | bytes[at + 1] << 8); }
@@ -112,24 +63,147 @@ uint32_t CrcOF(const uint8_t* bytes, size_t size) {
   return uint32_t(crc32(crc32(0, Z_NULL, 0), bytes, static_cast<uInt>(size)));
 }
 
+enum : uint8_t { FRAME_SHOWN = 0, FRAME_REDRAWN = 1 };
+
+// In kept time the tone changes at an emulated instant, as EI and DI make it.
+void PutSPEAKER(uint32_t hz) {
+  if (hz == SpeakerHZ()) return;
+  if (KeptHZ) SpeakerAT(hz, CpuCYCLES);
+  else if (hz) sound(hz);
+  else nosound();
+}
+
+// In the console the frame is hidden, and leaving it redraws from memory.
+// A shown frame has its put-off redraw made first, so that the frame saved
+// after it is the picture on the screen.
+uint32_t FrameKIND() {
+  if (DisplayMODE() != MODE_GRAPHICS) return FRAME_REDRAWN;
+  SettleFRAME();
+  return FRAME_SHOWN;
+}
+
+// The kind is put before the RAM and the frame, and acted on with the frame,
+// once the RAM that a redraw reads is in place.
+uint8_t KindPUT = FRAME_SHOWN;
+
+// A redraw the running machine had put off belongs to it, not to the state.
+void PutFRAME(const uint8_t* frame) {
+  PendingREDRAW = nullptr;
+  if (KindPUT == FRAME_SHOWN) std::memcpy(FrameBUF, frame, sizeof FrameBUF);
+  else if (DisplayMODE() == MODE_GRAPHICS) Refresh();
+}
+
+// One field of the body: a number of size bytes (1, 2 or 4, little-endian)
+// that the machine gives through get and takes through put, or a block of
+// size bytes as the machine holds them (RAM, the frame), given by bytes and
+// taken by put_bytes. A number outside least-most, or a byte of a block
+// above most, is a value no machine can hold. A number without a put only
+// says what the state goes with (the ROM images, the processor model), and
+// is checked against this run instead.
+struct BodyFIELD {
+  const char* name;  // the field out of range is "its NAME"
+  uint32_t size;
+  uint32_t least = 0, most = UINT32_MAX;
+  uint32_t (*get)() = nullptr;
+  void (*put)(uint32_t) = nullptr;
+  const uint8_t* (*bytes)() = nullptr;
+  void (*put_bytes)(const uint8_t* bytes) = nullptr;
+  const char* fault = nullptr;  // a block's bytes out of range
+};
+
+template <uint8_t* V>
+constexpr BodyFIELD ByteFIELD(const char* name, uint32_t most = UINT32_MAX) {
+  return {.name = name, .size = 1, .most = most, .get = [] { return uint32_t{*V}; },
+          .put = [](uint32_t v) { *V = uint8_t(v); }};
+}
+
+template <uint16_t* V>
+constexpr BodyFIELD WordFIELD(const char* name) {
+  return {.name = name, .size = 2, .get = [] { return uint32_t{*V}; }, .put = [](uint32_t v) { *V = uint16_t(v); }};
+}
+
+template <uint8_t** BUFFER, uint32_t SIZE>
+constexpr BodyFIELD BlockFIELD(const char* name) {
+  return {.name = name, .size = SIZE, .bytes = []() -> const uint8_t* { return *BUFFER; },
+          .put_bytes = [](const uint8_t* bytes) { std::memcpy(*BUFFER, bytes, SIZE); }};
+}
+
+// Adding a field is a line here, and a new version of the file.
+constexpr BodyFIELD BodyFIELDS[] = {
+    {.name = "monitor ROM's CRC-32", .size = 4, .get = [] { return CrcOF(BufROM, ROM_SIZE); }},
+    {.name = "ROM disk's CRC-32", .size = 4, .get = [] { return CrcOF(BufDISK, DISK_SIZE); }},
+    ByteFIELD<&reg_A>("A"), ByteFIELD<&reg_F>("F"), ByteFIELD<&reg_B>("B"), ByteFIELD<&reg_C>("C"),
+    ByteFIELD<&reg_D>("D"), ByteFIELD<&reg_E>("E"), ByteFIELD<&reg_H>("H"), ByteFIELD<&reg_L>("L"),
+    ByteFIELD<&LastByte>("bus data"),
+    ByteFIELD<&ModeSCR>("video mode", 7), ByteFIELD<&LastPAGE>("RAM page", 3), ByteFIELD<&ScrPAGE>("screen page", 3),
+    ByteFIELD<&portF4_A>("keyboard port A"), ByteFIELD<&portF4_B>("keyboard port B"),
+    ByteFIELD<&portF4_C>("keyboard port C"), ByteFIELD<&portF4_CFG>("keyboard control word"),
+    ByteFIELD<&portF5_A>("ROM-disk port A"), ByteFIELD<&portF5_B>("ROM-disk port B"),
+    ByteFIELD<&portF5_C>("ROM-disk port C"), ByteFIELD<&portF5_CFG>("ROM-disk control word"),
+    WordFIELD<&reg_SP>("SP"), WordFIELD<&reg_PC>("PC"),
+    {.name = "count to the next keyboard poll", .size = 2, .least = 1, .most = POLL_MASK + 1,
+     .get = [] { return uint32_t{PollDISTANCE()}; }, .put = [](uint32_t v) { SetPollDISTANCE(v); }},
+    {.name = "speaker's frequency", .size = 2, .get = [] { return uint32_t{SpeakerHZ()}; }, .put = PutSPEAKER},
+    {.name = "last scan code", .size = 1, .get = [] { return uint32_t{KbdSCAN()}; },
+     .put = [](uint32_t v) { KbdSETSCAN(uint8_t(v)); }},
+    {.name = "shift-key state", .size = 1, .most = 0x0F, .get = [] { return uint32_t{KbdSHIFT()}; },
+     .put = [](uint32_t v) { KbdSETSHIFT(uint8_t(v)); }},
+    {.name = "screen's kind", .size = 1, .most = FRAME_REDRAWN, .get = FrameKIND,
+     .put = [](uint32_t v) { KindPUT = uint8_t(v); }},
+    {.name = "processor model", .size = 1, .most = uint32_t(CpuMODEL::I8080),
+     .get = [] { return uint32_t(ModelCPU); }},
+    BlockFIELD<&BufPAGE0, RAM_PAGE_SIZE>("RAM page 0"), BlockFIELD<&BufPAGE1, RAM_PAGE_SIZE>("RAM page 1"),
+    BlockFIELD<&BufPAGE2, RAM_PAGE_SIZE>("RAM page 2"), BlockFIELD<&BufPAGE3, RAM_PAGE_SIZE>("RAM page 3"),
+    BlockFIELD<&BufUCRAM, UCRAM_SIZE>("common RAM"),
+    {.name = "screen", .size = sizeof FrameBUF, .most = 15, .bytes = []() -> const uint8_t* { return FrameBUF; },
+     .put_bytes = PutFRAME, .fault = "its screen holds a colour out of range"},
+};
+
+constexpr size_t BodySIZE() {
+  size_t size = 0;
+  for (const BodyFIELD& field : BodyFIELDS) size += field.size;
+  return size;
+}
+constexpr size_t BODY_SIZE = BodySIZE();
+static_assert(VERSION != 1 || BODY_SIZE == 310824, "a body of another layout is another version of the file");
+
+// The field of that name; a name not in the list does not compile.
+constexpr size_t FieldNAMED(std::string_view name) {
+  for (size_t i = 0; i < std::size(BodyFIELDS); ++i)
+    if (BodyFIELDS[i].name == name) return i;
+  throw "no field of that name";
+}
+
+constexpr size_t FieldAT(size_t field) {
+  size_t at = 0;
+  for (size_t i = 0; i < field; ++i) at += BodyFIELDS[i].size;
+  return at;
+}
+
+uint32_t NumberAT(const uint8_t* at, uint32_t size) {
+  uint32_t v = 0;
+  for (uint32_t i = size; i-- > 0;) v = v << 8 | at[i];
+  return v;
+}
+
+// A number field as a body holds it.
+template <size_t FIELD>
+uint32_t SavedNUMBER(const std::vector<uint8_t>& body) {
+  return NumberAT(body.data() + FieldAT(FIELD), BodyFIELDS[FIELD].size);
+}
+
 std::vector<uint8_t> MachineBODY() {
   std::vector<uint8_t> body;
   body.reserve(BODY_SIZE);
-  AddLONG(body, CrcOF(BufROM, ROM_SIZE));
-  AddLONG(body, CrcOF(BufDISK, DISK_SIZE));
-  for (const ByteFIELD& field : ByteFIELDS) AddBYTE(body, *field.value);
-  for (const uint16_t* word : WordFIELDS) AddWORD(body, *word);
-  AddWORD(body, uint16_t(PollDISTANCE()));
-  AddWORD(body, uint16_t(SpeakerHZ()));
-  AddBYTE(body, KbdSCAN());
-  AddBYTE(body, KbdSHIFT());
-  // In the console the frame is hidden, and leaving it redraws from memory.
-  const bool shown = DisplayMODE() == MODE_GRAPHICS;
-  if (shown) SettleFRAME();
-  AddBYTE(body, shown ? FRAME_SHOWN : FRAME_REDRAWN);
-  AddBYTE(body, static_cast<uint8_t>(ModelCPU));
-  for (const BlockFIELD& block : BlockFIELDS) AddBLOCK(body, *block.buffer, block.size);
-  AddBLOCK(body, FrameBUF, sizeof FrameBUF);
+  for (const BodyFIELD& field : BodyFIELDS) {
+    if (field.get) {
+      const uint32_t v = field.get();
+      for (uint32_t i = 0; i < field.size; ++i) body.push_back(uint8_t(v >> (8 * i)));
+    } else {
+      const uint8_t* bytes = field.bytes();
+      body.insert(body.end(), bytes, bytes + field.size);
+    }
+  }
   return body;
 }
 
@@ -234,26 +308,28 @@ bool UnpackBODY(const std::vector<uint8_t>& file, std::vector<uint8_t>& body) {
   return uncompress(body.data(), &size, file.data() + HEAD_SIZE, packed) == Z_OK && size == BODY_SIZE;
 }
 
+bool OutOfRANGE(const BodyFIELD& field, const uint8_t* at) {
+  if (field.get) {
+    const uint32_t v = NumberAT(at, field.size);
+    return v < field.least || v > field.most;
+  }
+  return field.most < 0xFF && std::any_of(at, at + field.size, [&field](uint8_t v) { return v > field.most; });
+}
+
 // Values that no machine can hold, found in a file whose checksum matched.
 std::string ValueFAULT(const std::vector<uint8_t>& body) {
-  BodyREADER in{body, IMAGE_CRCS};
-  for (const ByteFIELD& field : ByteFIELDS)
-    if (TakeBYTE(in) > field.max) return std::string("its ") + field.name + " is out of range";
-  in.at += 2 * std::size(WordFIELDS);
-  const unsigned distance = TakeWORD(in);
-  if (distance < 1 || distance > POLL_MASK + 1u) return "its count to the next keyboard poll is out of range";
-  in.at += 3;  // the speaker's frequency and the last scan code take any value
-  if (TakeBYTE(in) > 0x0F) return "its shift-key state is out of range";
-  if (TakeBYTE(in) > FRAME_REDRAWN) return "its screen's kind is out of range";
-  if (TakeBYTE(in) > static_cast<uint8_t>(CpuMODEL::I8080)) return "its processor model is out of range";
-  if (std::any_of(body.begin() + FRAME_AT, body.end(), [](uint8_t pixel) { return pixel > 15; }))
-    return "its screen holds a colour out of range";
+  const uint8_t* at = body.data();
+  for (const BodyFIELD& field : BodyFIELDS) {
+    if (OutOfRANGE(field, at)) return field.fault ? field.fault : std::string("its ") + field.name + " is out of range";
+    at += field.size;
+  }
   return "";
 }
 
 std::string ImageFAULT(const std::vector<uint8_t>& body) {
-  const bool monitor = LongAT(body, 0) != CrcOF(BufROM, ROM_SIZE);
-  const bool disk = LongAT(body, 4) != CrcOF(BufDISK, DISK_SIZE);
+  constexpr size_t MONITOR = FieldNAMED("monitor ROM's CRC-32"), DISK = FieldNAMED("ROM disk's CRC-32");
+  const bool monitor = SavedNUMBER<MONITOR>(body) != BodyFIELDS[MONITOR].get();
+  const bool disk = SavedNUMBER<DISK>(body) != BodyFIELDS[DISK].get();
   if (monitor && disk) return "the monitor ROM and the ROM disk differ";
   if (monitor) return "the monitor ROM differs";
   if (disk) return "the ROM disk differs";
@@ -263,25 +339,10 @@ std::string ImageFAULT(const std::vector<uint8_t>& body) {
 // The model a run of the loop starts with is the one it keeps, so a state
 // of the other model cannot go on in this one.
 std::string ModelFAULT(const std::vector<uint8_t>& body) {
-  const CpuMODEL saved = static_cast<CpuMODEL>(body[BLOCKS_AT - 1]);
+  const CpuMODEL saved = static_cast<CpuMODEL>(SavedNUMBER<FieldNAMED("processor model")>(body));
   if (saved == ModelCPU) return "";
   return std::string("it was saved with the processor model ") + ModelNAME(saved) + ", and this run has " +
          ModelNAME(ModelCPU) + " (--cpu)";
-}
-
-// In kept time the tone changes at an emulated instant, as EI and DI make it.
-void PutSPEAKER(unsigned hz) {
-  if (hz == SpeakerHZ()) return;
-  if (KeptHZ) SpeakerAT(hz, CpuCYCLES);
-  else if (hz) sound(hz);
-  else nosound();
-}
-
-// A redraw the running machine had put off belongs to it, not to the state.
-void PutFRAME(const std::vector<uint8_t>& body, uint8_t kind) {
-  PendingREDRAW = nullptr;
-  if (kind == FRAME_SHOWN) std::copy(body.begin() + FRAME_AT, body.end(), FrameBUF);
-  else if (DisplayMODE() == MODE_GRAPHICS) Refresh();
 }
 
 }  // namespace
@@ -331,21 +392,13 @@ bool StateREAD(const std::string& path, SavedMACHINE& saved, std::string& error)
 }
 
 void StatePUT(const SavedMACHINE& saved) {
-  BodyREADER in{saved.body, IMAGE_CRCS};
-  for (const ByteFIELD& field : ByteFIELDS) *field.value = TakeBYTE(in);
-  for (uint16_t* word : WordFIELDS) *word = TakeWORD(in);
-  SetPollDISTANCE(TakeWORD(in));
-  PutSPEAKER(TakeWORD(in));
-  KbdSETSCAN(TakeBYTE(in));
-  KbdSETSHIFT(TakeBYTE(in));
-  KbdDISCARD();  // keystrokes queued for the console belong to the host, not to the state
-  const uint8_t kind = TakeBYTE(in);
-  in.at += 1;  // the processor model, which is this run's
-  for (const BlockFIELD& block : BlockFIELDS) {
-    std::memcpy(*block.buffer, saved.body.data() + in.at, block.size);
-    in.at += block.size;
+  const uint8_t* at = saved.body.data();
+  for (const BodyFIELD& field : BodyFIELDS) {
+    if (field.put) field.put(NumberAT(at, field.size));
+    if (field.put_bytes) field.put_bytes(at);
+    at += field.size;
   }
-  PutFRAME(saved.body, kind);
+  KbdDISCARD();  // keystrokes queued for the console belong to the host, not to the state
 }
 
 bool StateRESTORE(const std::string& path, std::string& error) {

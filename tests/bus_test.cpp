@@ -384,7 +384,7 @@ TEST(MemoryAlloc, BuffersExistClearedAndSeparate) {
 
 namespace {
 
-class ImageTest : public TempDirTest {
+class ImageTest : public PowerOnTest {
  protected:
   void TearDown() override {
     FreeMEMORY();

@@ -7,8 +7,15 @@
 #include "platform/platform.h"
 #include "platform/scancodes.h"
 #include "platform/textscreen.h"
+#include "tests/support.h"
 
-TEST(TextScreen, TeletypeOutput) {
+namespace {
+
+using TextScreen = PowerOnTest;
+
+}  // namespace
+
+TEST_F(TextScreen, TeletypeOutput) {
   HeadlessSTART(ScriptEND::FAIL);
   SetDisplayMODE(MODE_TEXT);
   gotoxy(80, 1);
@@ -31,7 +38,7 @@ TEST(TextScreen, TeletypeOutput) {
 }
 
 // One line answers one read: an empty line holds no number.
-TEST(TextScreen, HexReadEchoesEditsAndKeepsTheRestOfTheLine) {
+TEST_F(TextScreen, HexReadEchoesEditsAndKeepsTheRestOfTheLine) {
   HeadlessSTART(ScriptEND::FAIL);
   SetDisplayMODE(MODE_TEXT);
   struct Case {
@@ -64,7 +71,7 @@ TEST(TextScreen, HexReadEchoesEditsAndKeepsTheRestOfTheLine) {
   EXPECT_EQ(second, 0x20u);
 }
 
-TEST(TextScreen, LineInputEchoesOnTheScreen) {
+TEST_F(TextScreen, LineInputEchoesOnTheScreen) {
   HeadlessSTART(ScriptEND::FAIL);
   SetDisplayMODE(MODE_TEXT);
   ConDISCARD();
@@ -75,7 +82,7 @@ TEST(TextScreen, LineInputEchoesOnTheScreen) {
   EXPECT_EQ(CursorROW, 2);
 }
 
-TEST(TextScreen, EscEndsTheReadAndDropsTheLine) {
+TEST_F(TextScreen, EscEndsTheReadAndDropsTheLine) {
   HeadlessSTART(ScriptEND::FAIL);
   SetDisplayMODE(MODE_TEXT);
   for (const char* before : {"", "12", " 3", "7\b", "0x"}) {

@@ -70,12 +70,6 @@ class CpuTest : public BareMachineTest {
     BareMachineTest::SetUp();
     std::memset(BufROM, 0x00, ROM_SIZE);
     std::memset(BufDISK, 0x00, DISK_SIZE);
-    CPU_reset();
     SetREGS({0x00, 0x02, 0, 0, 0, 0, 0, 0, 0xE000, 0x0100});
-  }
-  // A test may choose the chip's flag rules; the next one starts on the machine's.
-  void TearDown() override {
-    ModelCPU = CpuMODEL::ZAVIK;
-    BareMachineTest::TearDown();
   }
 };

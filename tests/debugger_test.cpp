@@ -2,6 +2,10 @@
 // on standard input, run on a short fixed program of our own in place of
 // the monitor ROM (tests/data/debug/session.asm), stopped by its labels.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "debug/commands.h"
+#include "debug/debugger.h"
 #include "tests/support.h"
 
 namespace {
@@ -284,9 +289,22 @@ TEST_F(DebuggerTest, BadCommandsAreAnsweredAndTheSessionGoesOn) {
     std::string line, answer;
   } cases[] = {
       {"xyz", "no command \"xyz\" (h lists them)"},
-      {"b", "usage: b ADDR  (P:ADDR: only while RAM page P is selected)"},
+      {"b", "usage: b ADDR [#N] [if EXPR]  (P:ADDR: only while RAM page P is selected)"},
       {"b 12345", "\"12345\" is more than FFFFh"},
-      {"b zz", "\"zz\" is not a hexadecimal number"},
+      {"b zz", "\"zz\" is no register, flag, symbol or number"},
+      {"b F000+2000", "\"F000+2000\" is 11000h, more than FFFFh"},
+      {"b 100 if", "a condition is missing after \"if\""},
+      {"b 100 if A=1", "\"A=1\": \"=\" compares nothing: write == to compare"},
+      {"b 100 #0", "\"#0\": a point's count is #N, N from 1 to 1000000000000000"},
+      {"b 100 5", "\"5\": a point's count is #N, N from 1 to 1000000000000000"},
+      {"tb", "usage: tb ADDR [#N] [if EXPR]"},
+      {"w 100 r #x", "\"#x\": a point's count is #N, N from 1 to 1000000000000000"},
+      {"? 1+*2", "\"1+*2\": a value was expected at \"*2\""},
+      {"? [HL", "\"[HL\": \"]\" is missing at the end"},
+      {"m 100 0-1", "\"0-1\" is -1h, below 0"},
+      {"syntax z8000", "\"z8000\": the syntax is intel or z80"},
+      {"sym missing.sym", "\"missing.sym\" is not a file that can be read"},
+      {"sym", "no symbols (sym FILE loads a symbol file)"},
       {"b 4:100", "\"4:100\": the page before the colon is 0, 1, 2 or 3"},
       {"b 1:F000", "\"1:F000\": F000h and above are the same in every page; leave the page out"},
       {"s 0", "\"0\" is not a count from 1 to 1000000000000000 (decimal)"},
@@ -295,7 +313,7 @@ TEST_F(DebuggerTest, BadCommandsAreAnsweredAndTheSessionGoesOn) {
       {"c now", "usage: c"},
       {"r Q=1", "no register \"Q\" (A F B C D E H L BC DE HL SP PC PAGE SCREEN MODE)"},
       {"r PC=1 A=100", "\"100\" is more than FFh"},
-      {"r PC", "\"PC\": set a register as NAME=HEX"},
+      {"r PC", "\"PC\": set a register as NAME=VALUE"},
       {"r PAGE=4", "\"4\" is more than 3h"},
       {"w 2000-1000", "\"2000-1000\": the range ends before it starts"},
       {"w 2:E000-F000", "\"2:E000-F000\": a range in one page ends below F000h"},
@@ -351,6 +369,59 @@ TEST_F(DebuggerTest, TraceOfTheProgramMatchesTheExpectedFile) {
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(traced[i], expected[i]) << "line " << i + 1;
 }
 
+// A trace without a count stops before the line that would take it past
+// its size limit, says so then, and again as the program ends.
+TEST_F(DebuggerTest, TraceWithoutACountStopsAtItsSizeLimit) {
+  const RunRESULT run = RunPROGRAM(dir, ZAV_EMU_BINARY, {"--headless", "--trace", "t.txt", "--trace-limit", "1k"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = SplitLINES(ReadFILE("t.txt"));
+  const size_t size = ReadFILE("t.txt").size();
+  EXPECT_LE(size, 1024u);
+  EXPECT_GT(size + lines.back().size() + 1, 1024u) << "one more line would have fitted";
+  const std::string count = std::to_string(lines.size());
+  EXPECT_EQ(run.err, "zavemu: trace stopped at its size limit of 1K (--trace-limit sets it): " + count +
+                         " instructions in t.txt\n"
+                         "zavemu: the trace t.txt stopped at its size limit of 1K after " + count +
+                         " instructions (--trace-limit sets it)\n");
+  const RunRESULT prompt = Session("t p.txt\ns 100\n", {}, {"--trace-limit", "2K"});
+  EXPECT_EQ(prompt.status, 0) << prompt.err;
+  EXPECT_EQ(Answer(prompt.out, "t p.txt"), (std::vector<std::string>{"tracing to p.txt: 0 instructions, up to 2K"}));
+  const std::vector<std::string> stop = Answer(prompt.out, "s 100");
+  ASSERT_GE(stop.size(), 2u);
+  EXPECT_EQ(stop[0].substr(0, 55), "trace stopped at its size limit of 2K (--trace-limit se");
+  EXPECT_EQ(stop[1], "stepped 100 instructions");
+  EXPECT_NE(prompt.out.find("the trace p.txt stopped at its size limit of 2K after"), std::string::npos);
+}
+
+// sym reports each bad line with its file and number and takes the others;
+// sym alone lists them by value; --syntax z80 writes the trace in Z80 mnemonics.
+TEST_F(DebuggerTest, SymbolFilesAtThePromptAndTheSyntaxOption) {
+  WriteFILE("mine.sym", "two = 2\nnonsense here now\n0100 one\n");
+  const RunRESULT run = Session("sym mine.sym\nsym\nsym off\n? one\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Answer(run.out, "sym mine.sym"),
+            (std::vector<std::string>{"mine.sym:2: not a symbol (NAME EQU VALUE, NAME = VALUE or VALUE NAME)",
+                                      "mine.sym: 2 symbols"}));
+  EXPECT_EQ(Answer(run.out, "sym"), (std::vector<std::string>{"mine.sym: 2 symbols", "  0002  two", "  0100  one"}));
+  EXPECT_EQ(Answer(run.out, "? one"), (std::vector<std::string>{"\"one\" is no register, flag, symbol or number"}));
+  const RunRESULT traced =
+      RunPROGRAM(dir, ZAV_EMU_BINARY, {"--headless", "--trace", "z.txt", "--trace-count", "2", "--syntax", "z80"});
+  EXPECT_EQ(traced.status, 0) << traced.err;
+  const std::vector<std::string> lines = SplitLINES(ReadFILE("z.txt"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].substr(0, 30), "  F800  31 F0 EF  LD SP,0EFF0H");
+  EXPECT_EQ(lines[1].substr(0, 27), "  F803  3E C9     LD A,0C9H");
+}
+
+// The monitor's own symbols come by themselves when its image is the one the build wrote them for.
+TEST_F(DebuggerTest, OurMonitorBringsItsSymbols) {
+  const RunRESULT run = Session("u F815 1\n", {}, {"/m:" ZAV_BUILD_DIR "/monitor2.rom"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("the monitor's symbols from "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  F800  C3 15 F8  JMP start\n"), std::string::npos) << run.out;
+  EXPECT_EQ(Answer(run.out, "u F815 1")[0], "start:");
+}
+
 // The trace command: the same lines from where the machine stands, ended by its count.
 TEST_F(DebuggerTest, TraceCommandWritesTheStepsThatRun) {
   const RunRESULT run = Session("g " + At("callsite") + "\nt part.txt 3\nt\ns 5\nt\n");
@@ -375,6 +446,14 @@ TEST_F(DebuggerTest, TraceOptionsAreChecked) {
        "zavemu: --trace-count takes a whole number of instructions from 1, not \"-3\"\n"},
       {{"--trace", "/nonexistent/t.txt"},
        "zavemu: cannot write the trace \"/nonexistent/t.txt\": No such file or directory\n"},
+      {{"--trace", "t.txt", "--trace-limit", "0"},
+       "zavemu: --trace-limit takes a size in bytes, or with K, M, G or T behind it (10M), not \"0\"\n"},
+      {{"--trace", "t.txt", "--trace-limit", "1.5G"},
+       "zavemu: --trace-limit takes a size in bytes, or with K, M, G or T behind it (10M), not \"1.5G\"\n"},
+      {{"--trace", "t.txt", "--trace-limit", "99999999999999T"},
+       "zavemu: --trace-limit takes a size in bytes, or with K, M, G or T behind it (10M), not \"99999999999999T\"\n"},
+      {{"--symbols", "missing.sym"}, "zavemu: \"missing.sym\" is not a file that can be read\n"},
+      {{"--syntax", "z8000"}, "zavemu: --syntax takes intel or z80, not \"z8000\"\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"--headless"};
@@ -430,7 +509,13 @@ TEST_F(DebuggerTest, WithASpeedTheRunsKeepTheClock) {
 // In the process itself: the console's file picker moves the current
 // directory, but files the debugger is told to write or read by a relative
 // name belong where the emulator was started, as screenshots do.
-class DebuggerFilesTest : public MachineTest {};
+class DebuggerFilesTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    DebugRESET();
+  }
+};
 
 TEST_F(DebuggerFilesTest, RelativeNamesAreTakenFromWhereTheRunStarted) {
   std::filesystem::current_path(dir);
@@ -446,4 +531,232 @@ TEST_F(DebuggerFilesTest, RelativeNamesAreTakenFromWhereTheRunStarted) {
   EXPECT_EQ(Peek(0x3000), 0x5A);
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "trace.txt"));
   EXPECT_TRUE(std::filesystem::is_empty(dir / "elsewhere"));
+}
+
+// A program as its developer writes it: assembled here with pasmo, its
+// symbol file beside it, packed and started with --run. It walks a table
+// until the FFh at its end, one pass of loop for each byte.
+namespace {
+
+const std::vector<int> Table = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5};
+
+class DebuggerProgramTest : public DebuggerTest {
+ protected:
+  void SetUp() override {
+    DebuggerTest::SetUp();
+    std::string bytes;
+    for (int v : Table) bytes += std::to_string(v) + ",";
+    WriteFILE("walk.asm",
+              "        org 0100h\n"
+              "start:  ld sp,0E000h\n"
+              "        ld hl,table\n"
+              "        ld b,0\n"
+              "loop:   ld a,(hl)\n"
+              "        inc hl\n"
+              "        inc b\n"
+              "        cp 0FFh\n"
+              "        jp nz,loop\n"
+              "done:   jp done\n"
+              "table:  db " + bytes + "0FFh\n");
+    const RunRESULT run = RunPROGRAM(dir, ZAV_PASMO, {"--w8080", "walk.asm", "walk.bin", "walk.sym"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string code = ReadFILE("walk.bin");
+    WriteFILE("walk.zav", ZavFILE("WALK    ", 0x0100, unsigned(code.size()), 0, 0, code));
+  }
+
+  RunRESULT Walk(const std::string& commands) {
+    return Session(commands, {}, {"--run", "walk.zav", "--symbols", "walk.sym"});
+  }
+};
+
+// Three instructions lead to loop, five go round it: pass k of loop comes
+// after 3 + 5 (k - 1) of them.
+std::string PassAFTER(size_t pass) { return " after " + std::to_string(3 + 5 * (pass - 1)) + " instructions"; }
+
+// A line of l: the point in a column of 40.
+std::string Listed(int number, const std::string& point) {
+  return std::to_string(number) + ": " + point + std::string(point.size() < 40 ? 40 - point.size() : 0, ' ') + " ";
+}
+
+}  // namespace
+
+// The first pass where the byte at HL is 5, counted from the table, is
+// where the condition stops; b #N on that pass stops at the same place,
+// and a plain breakpoint passes there as often.
+TEST_F(DebuggerProgramTest, ConditionStopsAtThePassWhereItFirstHolds) {
+  const size_t pass = size_t(std::find(Table.begin(), Table.end(), 5) - Table.begin()) + 1;
+  const RunRESULT run = Walk("b loop if [HL]==5\nc\nl\nr\ndel all\nb loop #" + std::to_string(pass) +
+                             "\nr PC=start\nc\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Answer(run.out, "b loop if [HL]==5"), (std::vector<std::string>{"1: break at 0108h (loop) if [HL]==5"}));
+  const std::vector<std::string> stop = Answer(run.out, "c");
+  ASSERT_EQ(stop.size(), 3u) << run.out;
+  EXPECT_EQ(stop[0], "break 1 at 0:loop" + PassAFTER(pass));
+  EXPECT_NE(stop[1].find("BC=0" + std::to_string(pass - 1) + "00 "), std::string::npos) << stop[1];
+  EXPECT_NE(stop[1].find(" PC=loop  page=0"), std::string::npos) << stop[1];
+  EXPECT_EQ(stop[2], "0:0108  7E        MOV A,M");
+  EXPECT_EQ(Answer(run.out, "l"), (std::vector<std::string>{Listed(1, "break at 0108h (loop) if [HL]==5") +
+                                                            "hits 1 of " + std::to_string(pass) + " passes"}));
+  const std::string counted = run.out.substr(run.out.rfind("zav> c\n"));
+  EXPECT_NE(counted.find("break 2 at 0:loop" + PassAFTER(pass) + "\n"), std::string::npos) << counted;
+
+  // A plain breakpoint and a temporary one: the temporary point stops the
+  // first pass and is gone; the plain one counts that pass and stops each after.
+  std::string commands = "tb loop\nb loop\n";
+  for (size_t i = 0; i < pass; ++i) commands += "c\n";
+  const RunRESULT plain = Walk(commands + "l\n");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.out.find("temporary break 1 at 0:loop after 3 instructions (deleted)\n"), std::string::npos);
+  EXPECT_EQ(Answer(plain.out, "l"), (std::vector<std::string>{Listed(2, "break at 0108h (loop)") + "hits " +
+                                                              std::to_string(pass)}));
+}
+
+// The watch's condition sees the machine after the access: A holds the byte read.
+TEST_F(DebuggerProgramTest, WatchConditionIsLookedAtAfterTheAccess) {
+  const RunRESULT run = Walk("w table-table+0F r if A==9\nc\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const size_t nine = size_t(std::find(Table.begin(), Table.end(), 9) - Table.begin());
+  const std::vector<std::string> stop = Answer(run.out, "c");
+  ASSERT_GE(stop.size(), 2u) << run.out;
+  // The read is the first instruction of the pass.
+  EXPECT_EQ(stop[0], "stopped by a watchpoint after " + std::to_string(3 + 5 * nine + 1) + " instructions");
+  EXPECT_EQ(stop[1], "  watch 1: read 09h at 0118h (table+" + std::to_string(nine) +
+                         ", paged RAM) by MOV A,M at 0:loop");
+}
+
+TEST_F(DebuggerProgramTest, ValuesOfExpressionsAtAStop) {
+  const struct {
+    std::string expr, answer;
+  } cases[] = {
+      {"1+2*3", "0007h  7"},
+      {"(1+2)*3", "0009h  9"},
+      {"#100-1", "0063h  99  'c'"},
+      {"1<<4|1", "0011h  17"},
+      {"[HL]", "0005h  5"},
+      {"{HL}", "0905h  2309"},
+      {"M==[HL] && B==4", "0001h  1"},
+      {"HL", "0117h  279  table+4"},
+      {"HL-table", "0004h  4"},
+      {"loop+1", "0109h  265  loop+1"},
+      {"B", "0004h  4"},
+      {"A", "0001h  1"},
+      {"CY", "0001h  1"},
+      {"'A'", "0041h  65  'A'"},
+      {"0-1", "FFFFh  -1"},
+      {"nosuch", "\"nosuch\" is no register, flag, symbol or number"},
+      {"1/(B-4)", "\"1/(B-4)\": division by zero"},
+      {"[HL", "\"[HL\": \"]\" is missing at the end"},
+  };
+  std::string commands = "b loop #5\nc\n";
+  for (const auto& c : cases) commands += "? " + c.expr + "\n";
+  const RunRESULT run = Walk(commands);
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const auto& c : cases) EXPECT_EQ(Answer(run.out, "? " + c.expr), (std::vector<std::string>{c.answer})) << c.expr;
+}
+
+// Symbols in the listing: labels on lines of their own, operands by name;
+// the same in Z80 mnemonics; and in the trace.
+TEST_F(DebuggerProgramTest, ListingsAndTheTraceNameWhatTheSymbolsName) {
+  const RunRESULT run = Walk("u loop 6\nsyntax z80\nu loop 6\nt walk.txt 7\ns 7\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Answer(run.out, "u loop 6"), (std::vector<std::string>{
+                                             "loop:",
+                                             "0:0108  7E        MOV A,M",
+                                             "0:0109  23        INX H",
+                                             "0:010A  04        INR B",
+                                             "0:010B  FE FF     CPI 0FFH",
+                                             "0:010D  C2 08 01  JNZ loop",
+                                             "done:",
+                                             "0:0110  C3 10 01  JMP done",
+                                         }));
+  const std::string z80 = run.out.substr(run.out.find("zav> syntax z80"));
+  EXPECT_NE(z80.find("loop:\n"
+                     "0:0108  7E        LD A,(HL)\n"
+                     "0:0109  23        INC HL\n"
+                     "0:010A  04        INC B\n"
+                     "0:010B  FE FF     CP 0FFH\n"
+                     "0:010D  C2 08 01  JP NZ,loop\n"),
+            std::string::npos)
+      << z80;
+  const std::vector<std::string> trace = SplitLINES(ReadFILE("walk.txt"));
+  ASSERT_EQ(trace.size(), 9u);
+  EXPECT_EQ(trace[0], "start:");
+  EXPECT_EQ(trace[1].substr(0, 30), "0:0100  31 00 E0  LD SP,0E000H");
+  EXPECT_EQ(trace[2].substr(0, 29), "0:0103  21 13 01  LD HL,table");
+  EXPECT_EQ(trace[4], "loop:");
+}
+
+// On a terminal (a pseudo-terminal here) the prompt edits its lines: an
+// empty one repeats the step, Tab completes a symbol, and the lines are
+// remembered across sessions in the XDG state directory, where Up finds them.
+namespace {
+
+class DebuggerTerminalTest : public DebuggerTest {
+ protected:
+  // Each line is sent once the prompt before it is there; what the terminal showed.
+  std::string Typed(const std::vector<std::string>& lines) {
+    int fd = -1;
+    const pid_t pid = forkpty(&fd, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+      setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+      setenv("TERM", "dumb", 1);
+      if (chdir(dir.c_str()) != 0) _exit(127);
+      execl(ZAV_EMU_BINARY, "zavemu", "--headless", "--debug", "--symbols", ZAV_SESSION ".sym", nullptr);
+      _exit(127);
+    }
+    std::string shown;
+    size_t prompts = 0;
+    for (size_t i = 0; i <= lines.size(); ++i) {
+      if (!ReadUNTIL(fd, shown, ++prompts)) break;
+      if (i < lines.size() && write(fd, lines[i].data(), lines[i].size()) < 0) break;
+    }
+    ReadUNTIL(fd, shown, SIZE_MAX);  // to the end of the output
+    close(fd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    return shown;
+  }
+
+  // Reads until the output holds prompts prompts, it ends, or 10 s pass.
+  // A prompt counts at the start of a line: the line editor draws it again
+  // in the same line as it recalls a line.
+  static bool ReadUNTIL(int fd, std::string& shown, size_t prompts) {
+    const auto count = [&] {
+      size_t n = 0;
+      for (size_t at = shown.find("\nzav> "); at != std::string::npos; at = shown.find("\nzav> ", at + 1)) ++n;
+      return n;
+    };
+    for (int waited = 0; count() < prompts && waited < 10000;) {
+      pollfd input = {fd, POLLIN, 0};
+      if (poll(&input, 1, 100) <= 0) {
+        waited += 100;
+        continue;
+      }
+      char buffer[4096];
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got <= 0) return false;
+      shown.append(buffer, size_t(got));
+    }
+    return count() >= prompts;
+  }
+};
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(DebuggerTerminalTest, EmptyLineRepeatsTabCompletesUpRecalls) {
+  const std::string first = Typed({"s\r", "\r", "\r", "? rsts\t\r", "q\r"});
+  EXPECT_EQ(Occurrences(first, "stepped 1 instruction"), 3u) << first;
+  EXPECT_NE(first.find("F80Dh  63501  rstsite"), std::string::npos) << first;
+  const std::string history = ReadPATH(dir / "state" / "zavemu" / "history");
+  EXPECT_NE(history.find("rstsite"), std::string::npos) << history;
+  // Up twice: past q to the value asked for before.
+  const std::string second = Typed({"\x1b[A\x1b[A\r", "q\r"});
+  EXPECT_NE(second.find("F80Dh  63501  rstsite"), std::string::npos) << second;
 }

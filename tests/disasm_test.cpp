@@ -1,7 +1,8 @@
 // The disassembler against an independent assembler: every 8080 instruction
-// form is written in both spellings, Intel's (what the disassembler must
-// print) and the Z80-style one that pasmo assembles in 8080 mode; pasmo's
-// bytes are disassembled in sequence and each line must read as its form.
+// form is written in both spellings, Intel's and the Z80-style one that
+// pasmo assembles in 8080 mode; pasmo's bytes are disassembled in sequence
+// and each line must read as its form in either syntax, so the Z80 lines
+// are exactly what pasmo took.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -79,7 +80,8 @@ void AddCONTROL(std::vector<FormPAIR>& forms, const OperandS& n) {
     forms.push_back({"C" + c + " " + n.word, "CALL " + c + "," + n.word});
     forms.push_back({"R" + c, "RET " + c});
   }
-  for (int r = 0; r < 8; ++r) forms.push_back({"RST " + std::to_string(r), "RST " + std::to_string(r * 8)});
+  const char* const restarts[8] = {"00H", "08H", "10H", "18H", "20H", "28H", "30H", "38H"};
+  for (int r = 0; r < 8; ++r) forms.push_back({"RST " + std::to_string(r), "RST " + std::string(restarts[r])});
   forms.insert(forms.end(), {{"JMP " + n.word, "JP " + n.word}, {"CALL " + n.word, "CALL " + n.word},
                              {"RET", "RET"}, {"IN " + n.byte, "IN A,(" + n.byte + ")"},
                              {"OUT " + n.byte, "OUT (" + n.byte + "),A"}, {"EI", "EI"}, {"DI", "DI"},
@@ -126,7 +128,10 @@ TEST_F(DisasmTest, EveryFormReadsBackAsPasmoAssembledIt) {
       ASSERT_LT(at + 2, code.size()) << "pasmo's output ends before " << form.intel;
       const auto op = uint8_t(code[at]);
       const InstrTEXT instr = DisasmINSTR(op, uint8_t(code[at + 1]), uint8_t(code[at + 2]));
+      const InstrTEXT z80 = DisasmINSTR(op, uint8_t(code[at + 1]), uint8_t(code[at + 2]), DisasmSYNTAX::Z80);
       EXPECT_EQ(instr.text, form.intel) << "opcode " << std::hex << unsigned(op) << " assembled from " << form.z80;
+      EXPECT_EQ(z80.text, form.z80) << "opcode " << std::hex << unsigned(op);
+      EXPECT_EQ(z80.length, instr.length) << form.z80;
       EXPECT_EQ(InstrLENGTH(op), instr.length) << form.intel;
       opcodes.insert(op);
       at += instr.length;
@@ -141,6 +146,7 @@ TEST_F(DisasmTest, OpcodesWithoutEffectAreOneByteNops) {
   for (uint8_t op : WithoutEFFECT) {
     const InstrTEXT instr = DisasmINSTR(op, 0x34, 0x12);
     EXPECT_STREQ(instr.text, "*NOP") << std::hex << unsigned(op);
+    EXPECT_STREQ(DisasmINSTR(op, 0x34, 0x12, DisasmSYNTAX::Z80).text, "*NOP") << std::hex << unsigned(op);
     EXPECT_EQ(instr.length, 1) << std::hex << unsigned(op);
     EXPECT_EQ(InstrLENGTH(op), 1) << std::hex << unsigned(op);
   }
@@ -159,4 +165,24 @@ TEST_F(DisasmTest, NumbersAtTheEdgesOfTheirWidth) {
       {0xC3, 0x00, 0xA0, "JMP 0A000H"}, {0x31, 0xFF, 0xFF, "LXI SP,0FFFFH"}, {0xDB, 0xF4, 0x00, "IN 0F4H"},
   };
   for (const auto& c : cases) EXPECT_STREQ(DisasmINSTR(c.op, c.low, c.high).text, c.text);
+}
+
+// A name for the 16-bit operand takes the number's place in either syntax;
+// one too long for the line gives way, and what follows it stays.
+TEST_F(DisasmTest, NamedOperands) {
+  const std::string long_name(80, 'x');
+  const struct {
+    uint8_t op;
+    DisasmSYNTAX syntax;
+    const char* word;
+    std::string text;
+  } cases[] = {
+      {0xC3, DisasmSYNTAX::INTEL, "LOOP", "JMP LOOP"},
+      {0x21, DisasmSYNTAX::INTEL, "MSG+3", "LXI H,MSG+3"},
+      {0x22, DisasmSYNTAX::Z80, "MSG+3", "LD (MSG+3),HL"},
+      {0x3A, DisasmSYNTAX::Z80, "BUF", "LD A,(BUF)"},
+      {0x3E, DisasmSYNTAX::Z80, "BUF", "LD A,34H"},  // a byte operand is never named
+      {0x32, DisasmSYNTAX::Z80, long_name.c_str(), "LD (" + long_name.substr(0, 56) + "),A"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DisasmINSTR(c.op, 0x34, 0x12, c.syntax, c.word).text, c.text) << c.text;
 }

@@ -12,9 +12,12 @@
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "tests/support.h"
 #include "video/video.h"
 
 namespace {
+
+using SpeakerDemoTest = PowerOnTest;
 
 constexpr uint8_t SCAN_A = 0x1E;
 
@@ -31,7 +34,7 @@ void RunWITH(std::initializer_list<uint8_t> keys) {
 
 }  // namespace
 
-TEST(SpeakerDemoTest, EiSoundsWhileSpaceIsDownAndDiSilences) {
+TEST_F(SpeakerDemoTest, EiSoundsWhileSpaceIsDownAndDiSilences) {
   ASSERT_EQ(LoadIMAGES(ZAV_BUILD_DIR "/monitor2.rom", ZAV_BUILD_DIR "/rom_disk.rom"), 0);
   HeadlessSTART(ScriptEND::FAIL);
   SetVideoMode(MODE_GRAPHICS);

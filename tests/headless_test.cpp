@@ -16,7 +16,7 @@
 
 namespace {
 
-class ScriptTest : public TempDirTest {
+class ScriptTest : public PowerOnTest {
  protected:
   std::string Load(const std::string& text) {
     WriteFILE("s.txt", text);

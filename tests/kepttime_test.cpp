@@ -11,6 +11,7 @@
 #include "frontend/headless/headless.h"
 #include "frontend/pace.h"
 #include "platform/platform.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -18,9 +19,10 @@ constexpr int64_t MS = 1000000;  // host nanoseconds
 constexpr uint64_t SLICE = 2000;  // states in a millisecond at 2 MHz
 constexpr int64_t T0 = 5000 * MS;
 
-class KeptTimeTest : public ::testing::Test {
+class KeptTimeTest : public PowerOnTest {
  protected:
   void SetUp() override {
+    PowerOnTest::SetUp();
     HeadlessSTART(ScriptEND::QUIT);
     KeptSTART(2000000);
   }
@@ -101,6 +103,7 @@ TEST_F(KeptTimeTest, AStopIsLeftOutOfTheMeasuredSpeed) {
 
 // The session hands the tone over where the machine stands, at the last slice.
 TEST_F(KeptTimeTest, WarpHandsASoundingToneBetweenTheTwoSounds) {
+  Calls.clear();
   BackEND backend = SessionBACKEND();
   backend.tone = NoteTONE;
   backend.edge = NoteEDGE;

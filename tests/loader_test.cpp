@@ -108,6 +108,7 @@ TEST_F(LoaderTest, RefusedFilesLeaveMemoryAloneWithTheirMessage) {
       PlaceFILE("x.zav", c.bytes);
       if (c.vanish) {
         Vanishing = fs::current_path() / "x.zav";
+        VanishHOW = RemoveFILE;
         VanishWAITS = 0;
         HostLINK host = CurrentHOST();
         host.wait = VanishAndPICK;

@@ -31,10 +31,10 @@ uint16_t Letter(char c) {
   return uint16_t(scan << 8 | uint8_t(c));
 }
 
-class PickerTest : public TempDirTest {
+class PickerTest : public PowerOnTest {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
+    PowerOnTest::SetUp();
     HeadlessSTART(ScriptEND::FAIL);
     SetDisplayMODE(MODE_TEXT);
     fs::current_path(dir);
@@ -446,6 +446,8 @@ TEST_F(PickerTest, TheSelectionIsAlwaysDrawn) {
   for (const char* file : {"zz1.zav", "zz2.zav", "zz3.zav", "zz4.zav", "zz5.zav"}) WriteFILE(file, "x");
   const std::vector<std::string> order = ListORDER(dir);
   ASSERT_EQ(order.size(), 156u);
+  NextFED = 0;
+  SeenHIGHLIGHTS.clear();
   FedKEYS = {KEY_END,  KEY_UP,    KEY_HOME,  KEY_UP,    KEY_DOWN,  Letter('z'), KEY_LEFT, KEY_LEFT,
              KEY_RIGHT, Letter('f'), KEY_RIGHT, KEY_RIGHT, KEY_LEFT, KEY_HOME,    KEY_ESC};
   // The selection before each of those keys.

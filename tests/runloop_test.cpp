@@ -173,10 +173,10 @@ TEST_F(LoopTest, KeptTimeHandsKeysToTheMachineAtTheNextSlice) {
 
 namespace {
 
-class ShellRunTest : public TempDirTest {
+class ShellRunTest : public PowerOnTest {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
+    PowerOnTest::SetUp();
     // A monitor that spins in JMP F800h; an empty ROM disk.
     WriteFILE("loop.rom", "\xC3\x00\xF8");
     WriteFILE("empty.rom", "");

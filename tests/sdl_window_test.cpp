@@ -27,16 +27,27 @@
 
 namespace {
 
-class SdlWindowTest : public TempDirTest {
+// SDL's drivers that need no display and no sound card.
+class SdlDriverTest : public PowerOnTest {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    PowerOnTest::SetUp();
+    SetENV("SDL_VIDEODRIVER", "dummy");
+    SetENV("SDL_AUDIODRIVER", "dummy");
+  }
+};
+using SdlLazyWindowTest = SdlDriverTest;
+using SdlScaleTest = SdlDriverTest;
+using SdlAudioFailureTest = SdlDriverTest;
+using SdlKeptTitleTest = SdlDriverTest;
+
+class SdlWindowTest : public SdlDriverTest {
+ protected:
+  void SetUp() override {
+    SdlDriverTest::SetUp();
     std::error_code gone;  // an earlier test in this process may have removed our directory
     home = std::filesystem::current_path(gone);
     std::filesystem::current_path(dir);
-    KeptSTART(0);
     SdlOPTIONS options;
     options.scale = 1;
     SdlSTART(options);
@@ -388,9 +399,7 @@ TEST_F(SdlWindowTest, TextCursorBlinksAndTheFrameHasNone) {
   EXPECT_TRUE(AllSAME(WatchWINDOW())) << "the graphics frame has no cursor";
 }
 
-TEST(SdlLazyWindowTest, NoWindowUntilTheFirstDisplaySwitch) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+TEST_F(SdlLazyWindowTest, NoWindowUntilTheFirstDisplaySwitch) {
   SdlSTART(SdlOPTIONS{});
   SessionBACKEND().pump();
   SessionBACKEND().present();
@@ -402,9 +411,7 @@ TEST(SdlLazyWindowTest, NoWindowUntilTheFirstDisplaySwitch) {
 }
 
 // Scale 16 would open a window of 10,240x7,680 (about 1 GB of pixels).
-TEST(SdlScaleTest, AScaleTooLargeForTheDisplayIsCutToTheLargestThatFits) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+TEST_F(SdlScaleTest, AScaleTooLargeForTheDisplayIsCutToTheLargestThatFits) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
   SDL_Rect display;
   ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &display), 0);
@@ -473,12 +480,11 @@ TEST_F(SdlWindowTest, ALostSoundDeviceIsReportedOnceAndTheMachineGoesOn) {
   EXPECT_FALSE(HostQUIT());
 }
 
-TEST(SdlAudioFailureTest, NoSoundIsOneLineAndNoLibraryNoise) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
+TEST_F(SdlAudioFailureTest, NoSoundIsOneLineAndNoLibraryNoise) {
   // A driver that cannot be had, then whatever this host really has.
   for (const char* driver : {"no-such-driver", "alsa"}) {
     SCOPED_TRACE(driver);
-    setenv("SDL_AUDIODRIVER", driver, 1);
+    SetENV("SDL_AUDIODRIVER", driver);
     ::testing::internal::CaptureStderr();
     SdlSTART(SdlOPTIONS{});
     SetDisplayMODE(MODE_TEXT);
@@ -491,9 +497,7 @@ TEST(SdlAudioFailureTest, NoSoundIsOneLineAndNoLibraryNoise) {
   }
 }
 
-TEST(SdlKeptTitleTest, TheTitleShowsTheKeptSpeedFromTheStart) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+TEST_F(SdlKeptTitleTest, TheTitleShowsTheKeptSpeedFromTheStart) {
   KeptSTART(3579545);
   SdlSTART(SdlOPTIONS{});
   SetDisplayMODE(MODE_GRAPHICS);

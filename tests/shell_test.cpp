@@ -292,3 +292,51 @@ TEST_F(ShellTest, ADumpThatCannotBeWrittenFailsTheRun) {
     EXPECT_FALSE(fs::exists(dir / "after.txt"));
   }
 }
+
+// A failure the run goes on after is still a failure: a file step that did
+// not work, sound or a trace lost to a full disk, an option that is none of
+// ours. Each says what went wrong and ends with a status other than 0.
+TEST_F(ShellTest, FailuresTheRunGoesOnAfterEndItWithAStatus) {
+  Write("monitor2.rom", 100);
+  Write("rom_disk.rom", 0);
+  fs::create_directory(dir / "a-directory");
+  WriteFILE("s.txt", "wait 10\n");
+  // A file may grow to 4 KiB; writes past that fail as on a full disk.
+  const auto Filled = [](std::vector<std::string> args) {
+    std::string command = "trap '' XFSZ; ulimit -f 8; exec \"$0\" --headless \"$@\"";
+    args.insert(args.begin(), {"-c", command, ZAV_EMU_BINARY});
+    return args;
+  };
+  struct Case {
+    const char* what;
+    std::string program;
+    std::vector<std::string> args;
+    int status;
+    const char* said;
+  };
+  WriteFILE("save.txt", "wait 10\nsave a-directory\nwait 10\n");
+  WriteFILE("restore.txt", "wait 10\nrestore no-such.state\nwait 10\n");
+  WriteFILE("drop.txt", "wait 10\ndrop no-such.zav\nwait 10\n");
+  WriteFILE("long.txt", "wait 4000\n");
+  const Case cases[] = {
+      {"a save step", ZAV_EMU_BINARY, {"--headless", "--script", "save.txt"}, 3, "a-directory"},
+      {"a restore step", ZAV_EMU_BINARY, {"--headless", "--script", "restore.txt"}, 3, "no-such.state"},
+      {"a drop step", ZAV_EMU_BINARY, {"--headless", "--script", "drop.txt"}, 3, "no-such.zav"},
+      {"sound on a full disk", "bash", Filled({"--script", "long.txt", "--audio", "out.wav"}), 3, "out.wav"},
+      {"a trace on a full disk", "bash", Filled({"--script", "s.txt", "--trace", "t.txt", "--trace-count", "100000"}),
+       3, "t.txt"},
+      {"an option of ours that is none", ZAV_EMU_BINARY, {"--headless", "--frobnicate"}, 2, "--frobnicate"},
+      {"one with a value", ZAV_EMU_BINARY, {"--headless", "--colour=red"}, 2, "--colour=red"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunRESULT run = RunPROGRAM(dir, c.program, c.args, "/dev/null", 60);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("Usage:"), std::string::npos) << "no help page";
+  }
+  // The machine's own options keep their help page and its status 0.
+  const RunRESULT machine = RunEMU(dir, {"/q"});
+  EXPECT_EQ(machine.status, 0);
+  EXPECT_EQ(machine.out, HelpPAGE);
+}

@@ -24,10 +24,10 @@ class StartFilesTest : public FirmwareTEST {
  protected:
   // Without --headless and with no display to open: a window would fail
   // with its own message, so the loader's shows none was tried.
-  RunRESULT RunWINDOWLESS(const std::vector<std::string>& args) const {
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("SDL_VIDEODRIVER");
+  RunRESULT RunWINDOWLESS(const std::vector<std::string>& args) {
+    SetENV("DISPLAY", nullptr);
+    SetENV("WAYLAND_DISPLAY", nullptr);
+    SetENV("SDL_VIDEODRIVER", nullptr);
     return RunPROGRAM(dir, ZAV_EMU_BINARY, args);
   }
 
@@ -46,6 +46,7 @@ class StartFilesTest : public FirmwareTEST {
   // A state of the machine on our firmware, made in this process: RAM page
   // 2 selected, a loop at 0000h there, and a pattern in screen column 5.
   void MakeSTATE(const std::string& name) const {
+    MachineRESET();
     ASSERT_EQ(LoadIMAGES((dir / "monitor2.rom").c_str(), (dir / "rom_disk.rom").c_str()), 0);
     HeadlessSTART(ScriptEND::QUIT);
     CPU_reset();

@@ -66,8 +66,6 @@ class StateTest : public MachineTest {
     MachineTest::SetUp();
     std::memset(BufROM, 0x76, ROM_SIZE);
     for (size_t i = 0; i < DISK_SIZE; ++i) BufDISK[i] = uint8_t(i * 7);
-    ModelCPU = CpuMODEL::ZAVIK;
-    KeptSTART(0);
     Fresh();
   }
 
@@ -487,4 +485,51 @@ TEST_F(StateTest, SavedInASliceGoesOnForTheSameInstructions) {
       EXPECT_TRUE(ReadFILE("in-slice.state") == end) << "restored in a slice";
     }
   }
+}
+
+namespace {
+
+constexpr const char* PINNED_STATE = ZAV_TEST_DATA "/state/fixed-v1.state";
+
+// A machine with a value of its own in every field of the body, as
+// tests/data/state/fixed-v1.state holds it.
+void FixedMACHINE() {
+  reg_A = 0x11, reg_F = 0xD7, reg_B = 0x22, reg_C = 0x33, reg_D = 0x44, reg_E = 0x55, reg_H = 0x66, reg_L = 0x77;
+  LastByte = 0x5A;
+  ModeSCR = 6, LastPAGE = 2, ScrPAGE = 1;
+  portF4_A = 0xFE, portF4_B = 0x7F, portF4_C = 0xDF, portF4_CFG = 0x8A;
+  portF5_A = 0x31, portF5_B = 0x34, portF5_C = 0x12, portF5_CFG = 0x90;
+  reg_SP = 0xEFF0, reg_PC = 0x4321;
+  SetPollDISTANCE(1234);
+  sound(20);
+  KbdSETSCAN(0x9E);  // A released
+  KbdSETSHIFT(SHIFT_LEFT | SHIFT_ALT);
+  uint8_t* const pages[] = {BufPAGE0, BufPAGE1, BufPAGE2, BufPAGE3};
+  for (uint8_t k = 0; k < 4; ++k) {
+    std::memset(pages[k], 0, RAM_PAGE_SIZE);
+    for (uint16_t a : {0x0000, 0x1234, 0xC000, 0xEFFF}) pages[k][a] = uint8_t(0xA0 + k * 16 + (a >> 12));
+  }
+  for (size_t i = 0; i < UCRAM_SIZE; ++i) BufUCRAM[i] = uint8_t(i * 5);
+  for (size_t i = 0; i < sizeof FrameBUF; ++i) FrameBUF[i] = uint8_t((i / FRAME_W / 8 + i % FRAME_W / 40) & 15);
+}
+
+}  // namespace
+
+// A state file of version 1, as the first writer of the format wrote it from
+// the fixed machine: today's writer gives the same bytes, and it loads into
+// that machine and saves again unchanged.
+TEST_F(StateTest, TheVersionOneFileIsWrittenAndReadAsItAlwaysWas) {
+  const std::string pinned = ReadPATH(PINNED_STATE);
+  ASSERT_GT(pinned.size(), 22u) << PINNED_STATE;
+  FixedMACHINE();
+  Save("fixed.state");
+  EXPECT_TRUE(Unpack(ReadFILE("fixed.state")) == Unpack(pinned)) << "the body written";
+  const MachineCOPY fixed = CopyMACHINE();
+
+  Fresh();
+  Restore(PINNED_STATE);
+  EXPECT_TRUE(CopyMACHINE() == fixed);
+  Save("again.state");
+  EXPECT_TRUE(Unpack(ReadFILE("again.state")) == Unpack(pinned)) << "the body saved again";
+  EXPECT_TRUE(ReadFILE("again.state") == pinned) << "the same body, packed otherwise: zlib's output has changed";
 }

@@ -5,17 +5,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "memory/memory.h"
 #include "frontend/headless/headless.h"
+#include "frontend/session.h"
 #include "platform/platform.h"
 #include "platform/textscreen.h"
+#include "shell/shell.h"
 
 inline std::string ReadPATH(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -68,10 +73,25 @@ class TempDirTest : public ::testing::Test {
     std::filesystem::create_directories(dir);
     start_dir = std::filesystem::current_path();
   }
-  // Tests may step into their directory; the next test starts where this one did.
+  // Tests may step into their directory and change the environment; the
+  // next test starts where this one did, with the environment it had.
   void TearDown() override {
     std::filesystem::current_path(start_dir);
     std::filesystem::remove_all(dir);
+    for (const auto& [name, value] : kept_env) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+  }
+
+  // Sets an environment variable for this test alone; nullptr removes it.
+  void SetENV(const std::string& name, const char* value) {
+    if (!kept_env.count(name)) {
+      const char* was = std::getenv(name.c_str());
+      kept_env[name] = was ? std::optional<std::string>(was) : std::nullopt;
+    }
+    if (value) setenv(name.c_str(), value, 1);
+    else unsetenv(name.c_str());
   }
 
   void WriteFILE(const std::string& name, const std::string& bytes) const {
@@ -80,6 +100,7 @@ class TempDirTest : public ::testing::Test {
   std::string ReadFILE(const std::string& name) const { return ReadPATH(dir / name); }
   std::filesystem::path dir;
   std::filesystem::path start_dir;
+  std::map<std::string, std::optional<std::string>> kept_env;  // as they were before SetENV
 };
 
 // Bytes read or written through the bus, as the console reads and writes
@@ -139,11 +160,32 @@ inline std::vector<std::string> SplitLINES(const std::string& text) {
   return lines;
 }
 
-// A machine with its buffers allocated and cleared, and no host behind it.
-class BareMachineTest : public TempDirTest {
+// The machine at power-on with no host behind it, whatever the tests before
+// left: the processor's tests, which link the machine alone, start here.
+class MachineOnlyTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
+    MachineRESET();
+  }
+};
+
+// The same with the front end's own modules as at start too: for tests that
+// allocate the buffers themselves (start-up, image loading) or use the
+// platform layer and a back end.
+class PowerOnTest : public MachineOnlyTest {
+ protected:
+  void SetUp() override {
+    MachineOnlyTest::SetUp();
+    FrontendRESET();
+  }
+};
+
+// The machine with its buffers allocated: RAM cleared, the images FFh.
+class BareMachineTest : public MachineOnlyTest {
+ protected:
+  void SetUp() override {
+    MachineOnlyTest::SetUp();
     ASSERT_EQ(AllocMEMORY(), 0);
   }
   void TearDown() override {
@@ -158,6 +200,7 @@ class MachineTest : public BareMachineTest {
  protected:
   void SetUp() override {
     BareMachineTest::SetUp();
+    FrontendRESET();
     HeadlessSTART(ScriptEND::FAIL);
   }
 };

@@ -24,8 +24,6 @@ class ViewerTest : public ConsoleTest {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
-    ViewPAGE = 0;  // as the program starts
-    ViewADDR = 0;
     // Each page, the common RAM and the ROM tell themselves apart.
     for (uint8_t page = 0; page < 4; ++page) std::memset(PageTABLE[page], 0x10 + page, RAM_PAGE_SIZE);
     for (uint32_t i = 0; i < UCRAM_SIZE; ++i) BufUCRAM[i] = uint8_t(i * 7);

@@ -72,6 +72,15 @@ kill -INT "$emu_pid" || fail "cannot interrupt zavemu"
 prompted_times 3 || fail "Ctrl+C did not stop into the prompt: $(cat out.txt)"
 [ "$(grep -c 'stopped by the user after' out.txt)" = 2 ] || fail "the stop by Ctrl+C is not reported: $(cat out.txt)"
 
+# The window's state keys work while the prompt waits, and what they did
+# is said at the prompt too, with the registers as they now stand.
+xdotool key --window "$wid" shift+F11 || fail "xdotool shift+F11"
+eventually test -s zavemu.state || fail "Shift+F11 at the prompt saved nothing"
+xdotool key --window "$wid" shift+F12 || fail "xdotool shift+F12"
+told() { grep -q '^machine state restored from zavemu.state$' out.txt; }
+eventually told || fail "the prompt does not say that Shift+F12 restored the machine: $(cat out.txt)"
+prompted_times 5 || fail "no prompt again after the restore: $(cat out.txt)"
+
 say r
 eventually grep -q '^zav> r$' out.txt || fail "r was not taken: $(cat out.txt)"
 say q

@@ -40,6 +40,7 @@ uint64_t ScriptTIME = 0;  // when the next step added will be due
 ScriptEND AtEND = ScriptEND::QUIT;
 unsigned Bells = 0;
 bool DumpFAILED = false;
+bool StepFAILED = false;
 
 // A file the run was asked for and could not write ends the run: what
 // follows in the script would only miss more of them.
@@ -51,13 +52,14 @@ void DumpWRITTEN(bool written, const std::string& path) {
 }
 
 // A state or program file named by the script; a failure is reported and
-// the run goes on, as the window's host keys and a refused drop do.
+// the run goes on, as the window's host keys and a refused drop do, to end
+// as a failure.
+// A step that fails is remembered for the run's status.
 void RunFILE(const ScriptSTEP& step) {
-  switch (step.kind) {
-    case StepKIND::SAVE: SessionDO(HostACTION::SAVE, step.path); break;
-    case StepKIND::RESTORE: SessionDO(HostACTION::RESTORE, step.path); break;
-    default: SessionDO(HostACTION::DROP, step.path); break;
-  }
+  HostACTION action = HostACTION::DROP;
+  if (step.kind == StepKIND::SAVE) action = HostACTION::SAVE;
+  if (step.kind == StepKIND::RESTORE) action = HostACTION::RESTORE;
+  if (!SessionDO(action, step.path)) StepFAILED = true;
 }
 
 // false when the step must wait (a release the machine may not take yet).
@@ -154,7 +156,7 @@ void HeadlessSTART(ScriptEND at_end) {
   ScriptTIME = 0;
   AtEND = at_end;
   Bells = 0;
-  DumpFAILED = false;
+  DumpFAILED = StepFAILED = false;
   SessionSTART({.pump = Pump,
                 .poll = Nothing,
                 .pace = NoPACE,
@@ -332,7 +334,7 @@ bool ScriptPARSE(const std::string& text, const std::string& origin, std::string
 }
 
 unsigned BellCOUNT() { return Bells; }
-bool HeadlessFAILED() { return DumpFAILED; }
+bool HeadlessFAILED() { return DumpFAILED || StepFAILED; }
 
 bool WriteTextDUMP(const std::string& path) {
   std::ofstream file(path, std::ios::binary);

@@ -183,6 +183,7 @@ unsigned AudioUNDERRUNS() {
 
 void AudioOPEN() {
   Kept = KeptSOUND{};
+  Unpublished.clear();
   WaveSTART(Kept.wave, KeptHZ);
   if (!Quietly(OpenDEVICE))
     std::fprintf(stderr, "zavemu: no sound (%s); the machine runs on in silence\n", SDL_GetError());

@@ -356,7 +356,10 @@ void SdlSTART(const SdlOPTIONS& options) {
   Options = options;
   TitleSTATUS.clear();
   TitleNOTICE.clear();
+  // A window opened again in the same process draws and takes events afresh.
   Display = {};
+  LastFRAME = NoticeUNTIL = 0;
+  FramesPerSECOND = MOST_FRAMES;
   SessionSTART({.pump = Pump,
                 .poll = Poll,
                 .pace = Pace,

@@ -21,8 +21,8 @@ constexpr size_t MAX_ARGS = 64;
 bool HostOPTION(const char* arg) {
   for (const char* name : {"--headless", "--fullscreen", "--debug", "--help"})
     if (std::strcmp(arg, name) == 0) return true;
-  for (const char* name : {"--script", "--scale", "--cpu", "--trace", "--trace-count", "--speed", "--audio", "--run",
-                           "--state", "--record"}) {
+  for (const char* name : {"--script", "--scale", "--cpu", "--trace", "--trace-count", "--trace-limit", "--symbols",
+                           "--syntax", "--speed", "--audio", "--run", "--state", "--record"}) {
     const size_t n = std::strlen(name);
     if (std::strncmp(arg, name, n) == 0 && (arg[n] == '\0' || arg[n] == '=')) return true;
   }
@@ -71,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(host.window.scale >= 0 && host.window.scale <= 16, "the scale within 1 to 16, or 0 for the default");
   Require(host.script.empty() || host.headless, "a script implies a headless run");
   Require(host.cpu == CpuMODEL::ZAVIK || host.cpu == CpuMODEL::I8080, "one of the two processor models");
+  Require(host.debug.trace_limit > 0, "a trace's size limit of a byte or more");
   Require(host.speed_hz == 0 || (host.speed_hz >= 100000 && host.speed_hz <= 100000000),
           "a kept clock from 0.1 to 100 MHz, or none");
   Require(host.state.empty() || host.window.state == host.state,

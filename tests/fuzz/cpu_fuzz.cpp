@@ -50,8 +50,7 @@ void FillMEMORY(uint8_t seed) {
     for (uint32_t a = 0; a < RAM_PAGE_SIZE; a += BLOCK) std::memcpy(pages[k] + a, pattern, BLOCK);
     pages[k][k] ^= seed;  // the pages differ
   }
-  std::memset(BufUCRAM, 0, UCRAM_SIZE);
-  std::memset(BufROM, 0xFF, ROM_SIZE);
+  std::memset(BufROM, 0xFF, ROM_SIZE);  // the images are the machine's own, kept by a reset
   std::memset(BufDISK, 0xFF, DISK_SIZE);
 }
 
@@ -81,8 +80,7 @@ void TakeCHUNKS(FuzzINPUT& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool allocated = AllocMEMORY() == 0;
-  Require(allocated, "the machine's buffers");
+  FuzzMACHINE();
   FuzzINPUT in{data, size};
   HeadlessSTART(ScriptEND::QUIT);
   FillMEMORY(in.Byte());

@@ -1,5 +1,6 @@
-// Shared by the fuzz targets: reading a generated input piece by piece, and
-// a check whose failure libFuzzer reports as a finding.
+// Shared by the fuzz targets: reading a generated input piece by piece, a
+// check whose failure libFuzzer reports as a finding, and the machine at
+// power-on for each input.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,9 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "memory/memory.h"
+#include "shell/shell.h"
 
 // Past the end every read gives 0, so any input, even an empty one, is a case.
 struct FuzzINPUT {
@@ -43,4 +47,13 @@ inline void Require(bool holds, const char* what) {
   if (holds) return;
   std::fprintf(stderr, "fuzz check failed: %s\n", what);
   std::abort();
+}
+
+// Every input starts from the same machine, whatever the one before left:
+// the buffers are allocated once, and everything else is put back by
+// MachineRESET (no back end: a target starts the one it needs).
+inline void FuzzMACHINE() {
+  static const bool allocated = AllocMEMORY() == 0;
+  Require(allocated, "the machine's buffers");
+  MachineRESET();
 }

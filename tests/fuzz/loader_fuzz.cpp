@@ -67,13 +67,11 @@ bool AllZERO(const uint8_t* start, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = TempFILE();
-  static const bool allocated = AllocMEMORY() == 0;
-  Require(allocated, "the machine's buffers");
+  FuzzMACHINE();
   HeadlessSTART(ScriptEND::QUIT);
   SetDisplayMODE(MODE_TEXT);
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                  static_cast<std::streamsize>(size));
-  std::memset(BufPAGE0, 0, RAM_PAGE_SIZE);
   LastPAGE = KEPT_PAGE;
   reg_PC = KEPT_PC;
 
