@@ -26,7 +26,6 @@
 #include "frontend/session.h"
 #include "memory/memory.h"
 #include "platform/files.h"
-#include "platform/hostlink.h"
 #include "platform/platform.h"
 #include "platform/tone.h"
 #include "shell/shell.h"
@@ -334,7 +333,11 @@ void SoundAFTER(const uint8_t* state, size_t size) {
 
 }  // namespace
 
+// Every start is a power-on, also a reset's or the next content's in the
+// same process.
 bool RetroSTART(const RetroSETUP& setup, std::string& error) {
+  MachineRESET();
+  FrontendRESET();
   Setup = setup;
   CommandLINE();
   Program = {};
@@ -342,7 +345,7 @@ bool RetroSTART(const RetroSETUP& setup, std::string& error) {
   ProgramDUE = !setup.program.empty();
   ModelCPU = setup.cpu;
   KeptSTART(setup.hz);
-  CpuCYCLES = Paced = 0;
+  Paced = 0;
   Budget = 0;
   Spare = Frames = 0;
   {

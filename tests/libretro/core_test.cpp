@@ -382,18 +382,37 @@ TEST_F(RetroCoreTest, SoundsTheSpeakerAtItsPitch) {
   EXPECT_NEAR(RisingHZ(left, after_start, 48000), RisingHZ(recorded, 48000 * 2, 48000), 0.5);
 }
 
-// Reset is power off and on; a new content after the last one starts as fresh.
+// Reset is power off and on, the machine and its console as a fresh
+// process has them: the memory viewer opens at 0000h again. A new content
+// after the last one starts as fresh too.
 TEST_F(RetroCoreTest, StartsAfreshOnResetAndOnTheNextContent) {
-  RetroHOST fresh(ZAV_CORE);
-  ASSERT_TRUE(fresh.Load(Path("BARS.ZAV"))) << fresh.log;
-  fresh.RunTO(150);
-  const RetroPICTURE bars = fresh.picture;
-  fresh.reset();
-  fresh.Run(150);
-  EXPECT_TRUE(fresh.picture == bars);
-  fresh.unload_game();
-  ASSERT_TRUE(fresh.Load()) << fresh.log;
-  fresh.Run(200);
-  Headless("wait 3000\nshot prompt.png\n");
-  EXPECT_TRUE(fresh.picture == Shot("prompt.png"));
+  const auto view = [](RetroHOST& host) {
+    host.Run(200);
+    host.Tap(RETROK_F10);
+    host.Run(20);
+    host.Tap(RETROK_F3);
+    host.Run(20);
+  };
+  RetroPICTURE fresh;
+  {
+    RetroHOST host(ZAV_CORE);
+    ASSERT_TRUE(host.Load()) << host.log;
+    view(host);
+    fresh = host.picture;
+  }
+  RetroHOST host(ZAV_CORE);
+  ASSERT_TRUE(host.Load()) << host.log;
+  view(host);
+  for (int i = 0; i < 3; ++i) host.Tap(RETROK_DOWN);
+  host.Run(10);
+  ASSERT_FALSE(host.picture == fresh) << "the viewer did not move";
+  host.reset();
+  view(host);
+  EXPECT_TRUE(host.picture == fresh);
+
+  host.unload_game();
+  ASSERT_TRUE(host.Load(Path("BARS.ZAV"))) << host.log;
+  host.Run(210);
+  Headless("wait 3500\nshot bars.png\n", {"--speed", "2", "--run", "BARS.ZAV"});
+  EXPECT_TRUE(host.picture == Shot("bars.png"));
 }
