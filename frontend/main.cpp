@@ -2,6 +2,7 @@
 // (window, headless runs), chooses the back end and hands the rest of the
 // command line to the machine, whose own options stay single letters.
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -62,10 +63,26 @@ bool TakeRECORD(HostOPTIONS& host, const std::string& value, std::string&) {
   return true;
 }
 
+// Numbers as the help page writes them: decimal digits, and a point where
+// a fraction is allowed. The C library's conversions would also take
+// blanks before them, a sign, hexadecimal (0x10) and an exponent.
+bool WholeNUMBER(const std::string& text, unsigned long long& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const char* end = text.data() + text.size();
+  const auto [stop, fault] = std::from_chars(text.data(), end, value);
+  return fault == std::errc() && stop == end;
+}
+
+bool DecimalNUMBER(const std::string& text, double& value) {
+  if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
+  const char* end = text.data() + text.size();
+  const auto [stop, fault] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+  return fault == std::errc() && stop == end;
+}
+
 bool TakeSCALE(HostOPTIONS& host, const std::string& value, std::string& error) {
-  char* end = nullptr;
-  const long scale = std::strtol(value.c_str(), &end, 10);
-  if (*end || scale < 1 || scale > 16) {
+  unsigned long long scale = 0;
+  if (!WholeNUMBER(value, scale) || scale < 1 || scale > 16) {
     error = "--scale takes a whole number from 1 to 16, not \"" + value + "\"";
     return false;
   }
@@ -81,9 +98,8 @@ bool TakeTRACE(HostOPTIONS& host, const std::string& value, std::string&) {
 }
 
 bool TakeTraceCOUNT(HostOPTIONS& host, const std::string& value, std::string& error) {
-  char* end = nullptr;
-  const unsigned long long count = std::strtoull(value.c_str(), &end, 10);
-  if (*end || value[0] == '-' || count == 0 || count > 1000000000000000ULL) {
+  unsigned long long count = 0;
+  if (!WholeNUMBER(value, count) || count == 0 || count > 1000000000000000ULL) {
     error = "--trace-count takes a whole number of instructions from 1, not \"" + value + "\"";
     return false;
   }
@@ -115,9 +131,8 @@ bool TakeCPU(HostOPTIONS& host, const std::string& value, std::string& error) {
 }
 
 bool TakeSPEED(HostOPTIONS& host, const std::string& value, std::string& error) {
-  char* end = nullptr;
-  const double mhz = std::strtod(value.c_str(), &end);
-  if (*end || !std::isfinite(mhz) || mhz < 0.1 || mhz > 100) {
+  double mhz = 0;
+  if (!DecimalNUMBER(value, mhz) || mhz < 0.1 || mhz > 100) {
     error = "--speed takes a clock in MHz from 0.1 to 100, not \"" + value + "\"";
     return false;
   }

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/scancodes.h"
 #include "platform/platform.h"
+#include "platform/wholefile.h"
 #include "shell/shell.h"
 #include "video/video.h"
 
@@ -49,9 +50,11 @@ void WaitRELEASE(uint8_t scan) {
   while (KbdSCAN() == scan && !HostQUIT()) delay(RELEASE_RECHECK_MS);
 }
 
+// A host file that the user saves must never replace an image the machine runs on.
 FILE* OpenIMAGE(const char* name) {
   FILE* file = OpenREADING(name);
   if (!file) ConERR("\nCan't open file: \"%s\"\n\a", name);
+  else KeepINPUT(file);
   return file;
 }
 

@@ -14,8 +14,10 @@ struct SavedMACHINE {
 };
 
 // Writes the machine to path through a temporary file that is renamed over
-// it, so a failed save leaves an earlier file as it was. false with a
-// message in error.
+// it, so a failed save leaves an earlier file as it was; a link is written
+// through to its file. false with a message in error, nothing written, for
+// a path that is neither a regular file nor a name not taken yet, a file
+// without write permission, and a ROM image of this run.
 bool StateSAVE(const std::string& path, std::string& error);
 
 // Reads and checks path without touching the machine: false with a message

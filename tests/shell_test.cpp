@@ -195,7 +195,7 @@ TEST_F(ShellTest, LongHelpAddsTheHostOptionsToThePage) {
 }
 
 TEST_F(ShellTest, SpeedTakesAClockFromATenthTo100MHz) {
-  for (const char* bad : {"0.09", "100.5", "0", "-2", "2MHz", "abc", "nan", "inf", "1e9", " "}) {
+  for (const char* bad : {"0.09", "100.5", "0", "-2", "2MHz", "abc", "nan", "inf", "1e9", " ", "0x10", "1e1", "."}) {
     const RunRESULT run = RunEMU(dir, {"--speed", bad});
     SCOPED_TRACE(bad);
     EXPECT_EQ(run.status, 2);
@@ -203,9 +203,32 @@ TEST_F(ShellTest, SpeedTakesAClockFromATenthTo100MHz) {
   }
   Write("monitor2.rom", 100);
   Write("rom_disk.rom", 0);
-  for (const char* good : {"0.1", "2", "3.579545", "100", "1e1"}) {
+  for (const char* good : {"0.1", "2", "3.579545", "100", "002.50"}) {
     SCOPED_TRACE(good);
     EXPECT_EQ(RunEMU(dir, {"--speed", good}).status, 0);
+  }
+}
+
+// Decimal digits only, as the help page writes them: the C library's
+// conversions also took hexadecimal (--speed 0x10 ran at 16 MHz), an
+// exponent, a sign and blanks before the number.
+TEST_F(ShellTest, NumbersAreDecimalDigitsOnly) {
+  const struct {
+    const char* option;
+    const char* message;
+  } options[] = {
+      {"--speed", "a clock in MHz from 0.1 to 100"},
+      {"--scale", "a whole number from 1 to 16"},
+      {"--trace-count", "a whole number of instructions from 1"},
+      {"--trace-limit", "a size in bytes, or with K, M, G or T behind it (10M)"},
+  };
+  for (const auto& [option, message] : options) {
+    for (const char* bad : {"0x10", "0X2", "1e1", "+2", " 2", "2 ", "\t3", "-0", "2,5", "1.5.0"}) {
+      SCOPED_TRACE(std::string(option) + " " + bad);
+      const RunRESULT run = RunEMU(dir, {"--trace", "t.txt", option, bad});
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.err, std::string("zavemu: ") + option + " takes " + message + ", not \"" + bad + "\"\n");
+    }
   }
 }
 
@@ -269,13 +292,18 @@ TEST_F(ShellTest, LongNamesComeOutWhole) {
   EXPECT_EQ(run.err, "\nCan't open file: \"" + name + "\"\n\a");
 }
 
-TEST_F(ShellTest, AScriptThatIsADirectoryOrMissingEndsWithStatus2) {
+TEST_F(ShellTest, AScriptThatIsADirectoryMissingOrEndlessEndsWithStatus2) {
   fs::create_directory(dir / "adir");
-  for (const char* script : {"adir", "missing.txt"}) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"adir", "it is a directory"},
+      {"missing.txt", "No such file or directory"},
+      {"/dev/zero", "it is longer than 16 MiB"},  // an endless stream ran the memory out
+  };
+  for (const auto& [script, why] : cases) {
     SCOPED_TRACE(script);
     const RunRESULT run = RunEMU(dir, {"--script", script});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "zavemu: cannot read the script \"" + std::string(script) + "\"\n");
+    EXPECT_EQ(run.err, "zavemu: cannot read the script \"" + std::string(script) + "\": " + why + "\n");
   }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/textscreen.h"
+#include "platform/wholefile.h"
 
 namespace {
 
@@ -280,6 +281,11 @@ constexpr StepVERB StepVERBS[] = {
 // rest of the line as its argument. Blanks at either end are not part of
 // it (a space that matters is written \s).
 bool ReadLINE(std::string line, std::string& error) {
+  // A NUL would end a number or a file name early where the C library reads them.
+  if (line.find('\0') != std::string::npos) {
+    error = "the line holds a NUL byte";
+    return false;
+  }
   line.erase(line.find_last_not_of(" \t\r") + 1);
   const size_t start = line.find_first_not_of(" \t");
   if (start == std::string::npos || line[start] == '#') return true;
@@ -296,27 +302,20 @@ bool ReadLINE(std::string line, std::string& error) {
   return false;
 }
 
-// The whole file, or false when it cannot be opened or a read fails (a
-// directory opens on this host and fails at its first read). A FIFO is
-// read to its end: that is one way to feed a script.
-bool ReadWHOLE(const std::string& path, std::string& text) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  char chunk[4096];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
-  const bool read = !std::ferror(file);
-  std::fclose(file);
-  return read;
-}
+// A script longer than this is no script a person or a recording wrote;
+// the cap keeps an endless stream (a device, a pipe that never ends) from
+// taking all memory. A FIFO is read to its end: that is one way to feed a
+// script.
+constexpr size_t SCRIPT_MAX = size_t{16} << 20;
 
 constexpr char UTF8_BOM[] = "\xEF\xBB\xBF";
 
 }  // namespace
 
 bool ScriptLOAD(const std::string& path, std::string& error) {
-  std::string text;
-  if (!ReadWHOLE(path, text)) {
-    error = "cannot read the script \"" + path + "\"";
+  std::string text, why;
+  if (!ReadWHOLE(path, SCRIPT_MAX, ReadFROM::STREAMS, text, why)) {
+    error = "cannot read the script \"" + path + "\": " + why;
     return false;
   }
   return ScriptPARSE(text, path, error);
