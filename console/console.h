@@ -16,7 +16,8 @@ int LoadNAMED(const std::string& name);  // the same for a file already chosen: 
 // A program file read and checked as the loader checks it, without showing
 // anything: the console's F5, --run and a file dropped on the window share it.
 enum class ProgramFAULT {
-  NONE,         // loadable; a length of 0 loads nothing
+  NONE,         // loadable
+  EMPTY,        // a length of 0: the console loads nothing, and there is nothing to start
   OPEN,         // the file cannot be opened
   NOT_PROGRAM,  // 32 bytes or shorter, or another signature
   HEADER,       // a name character outside 20h-7Fh

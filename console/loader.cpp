@@ -67,7 +67,7 @@ ProgramFAULT ReadPROGRAM(FILE* file, const std::string& path, ProgramFILE& progr
   program.length = unsigned(ReadWORD(file));
   program.flags = std::fgetc(file);
   program.kind = std::fgetc(file);
-  if (program.length == 0) return ProgramFAULT::NONE;
+  if (program.length == 0) return ProgramFAULT::EMPTY;
   if (program.address + program.length >= PROGRAM_RAM_END) return ProgramFAULT::PLACE;
   ReadDATA(file, program);
   return ProgramFAULT::NONE;
@@ -94,7 +94,7 @@ int LoadNAMED(const std::string& path) {
   ConOUT(" %.4Xh", program.address);
   ConOUT(" %u/%.4Xh%c (%u)\n\n", program.length, program.length, program.flags & 0x80 ? '*' : ' ',
          unsigned(program.kind & 0x03));
-  if (program.length == 0) return 0;
+  if (program.fault == ProgramFAULT::EMPTY) return 0;
   if (program.fault == ProgramFAULT::PLACE) return Refuse(program, path);
   StorePROGRAM(program);
   ConOUT("Ok! Press any key");
@@ -118,6 +118,8 @@ std::string ProgramMESSAGE(const ProgramFILE& program, const std::string& path) 
     case ProgramFAULT::OPEN: return "Cannot open file: \"" + path + "\"\n\a";
     case ProgramFAULT::NOT_PROGRAM: return "No Zavik-128 file: \"" + path + "\"\n\a";
     case ProgramFAULT::HEADER: return "Header error in file: \"" + path + "\"\n\a";
+    // Only a start refuses an empty program: its length is what is wrong.
+    case ProgramFAULT::EMPTY:
     case ProgramFAULT::PLACE: return "Incorrect file BaseAddr or Long!\a";
     case ProgramFAULT::NONE: break;
   }

@@ -25,6 +25,7 @@
 #include "platform/hostlink.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/wholefile.h"
 #include "video/video.h"
 
 namespace {
@@ -372,41 +373,7 @@ bool CmdMEMORY(const WordLIST& args, RunREQUEST&) {
 
 // Files named relative go where the emulator was started, wherever the
 // console's file picker has since moved the current directory.
-//
-// Written beside the target and renamed over it, so a failed save leaves
-// an older file of that name as it was. A link is followed to its file;
-// anything but a plain file (a device, a directory) is refused, since the
-// rename would put the saved bytes in its place.
-bool TargetFILE(const std::string& path, std::string& target, std::string& error) {
-  std::error_code code;
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(FromSTART(path), code);
-  if (code) return Refuse(error, "cannot write \"" + path + "\": " + code.message());
-  const auto status = std::filesystem::status(resolved, code);
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-    return Refuse(error, "\"" + path + "\" is not a plain file; nothing saved");
-  target = resolved.string();
-  return true;
-}
-
-bool WritePART(const std::string& part, const std::string& bytes, std::string& error) {
-  std::FILE* file = std::fopen(part.c_str(), "wb");
-  if (!file) return Refuse(error, "cannot write \"" + part + "\": " + std::strerror(errno));
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (std::fclose(file) == 0 && written) return true;
-  std::remove(part.c_str());
-  return Refuse(error, "cannot write \"" + part + "\" (the disk may be full)");
-}
-
-bool WriteWHOLE(const std::string& path, const std::string& bytes, std::string& error) {
-  std::string target;
-  if (!TargetFILE(path, target, error)) return false;
-  const std::string part = target + ".part";
-  if (!WritePART(part, bytes, error)) return false;
-  std::error_code code;
-  std::filesystem::rename(part, target, code);
-  if (code) std::remove(part.c_str());
-  return !code || Refuse(error, "cannot replace \"" + path + "\": " + code.message());
-}
+constexpr size_t LOAD_MAX = 0x10000;  // the most a load from 0000h can take
 
 bool CmdSAVE(const WordLIST& args, RunREQUEST&) {
   if (!ArgsFIT(args, 2, 2, "save FILE RANGE")) return false;
@@ -415,35 +382,28 @@ bool CmdSAVE(const WordLIST& args, RunREQUEST&) {
   if (!ParseRANGE(args[1], range, error)) return SayTEXT(error);
   for (uint32_t a = range.from.addr; a <= range.to; ++a)
     bytes += char(PeekBYTE({static_cast<uint16_t>(a), range.from.page}));
-  if (!WriteWHOLE(args[0], bytes, error)) return SayTEXT(error);
+  if (!WriteREPLACING(FromSTART(args[0]), bytes.data(), bytes.size(), error))
+    return SayTEXT("cannot write \"" + args[0] + "\": " + error + "; nothing saved");
   return SayTEXT("saved " + BytesTEXT(bytes.size()) + " to " + args[0]);
 }
 
-bool ReadWHOLE(const std::string& path, std::string& bytes, std::string& error) {
-  std::error_code code;
-  const std::string place = FromSTART(path);
-  if (!std::filesystem::is_regular_file(place, code))
-    return Refuse(error, "\"" + path + "\" is not a file that can be read");
-  std::FILE* file = OpenREADING(place.c_str());
-  if (!file) return Refuse(error, "cannot read \"" + path + "\": " + std::strerror(errno));
-  char buffer[4096];
-  size_t got = 0;
-  while (bytes.size() <= 0x10000 && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-  const bool failed = std::ferror(file);
-  std::fclose(file);
-  return !failed || Refuse(error, "cannot read \"" + path + "\"");
-}
-
+// The bytes below F000h go to the page selected when the load starts (or
+// the one named); a load that passes F9xxh selects another page, as the
+// same stores by a program would, and the selection is left so.
 bool CmdLOAD(const WordLIST& args, RunREQUEST&) {
   if (!ArgsFIT(args, 2, 2, "load FILE ADDR")) return false;
   PlaceADDR at;
   std::string error, bytes;
   if (!ParsePLACE(args[1], at, error)) return SayTEXT(error);
-  if (!ReadWHOLE(args[0], bytes, error)) return SayTEXT(error);
+  if (!ReadWHOLE(FromSTART(args[0]), LOAD_MAX, ReadFROM::FILES, bytes, error))
+    return SayTEXT("cannot read \"" + args[0] + "\": " + error);
   if (bytes.empty()) return SayTEXT("\"" + args[0] + "\" is empty");
   if (!FitsBELOW(at, bytes.size())) return false;
+  const int written = PageAT(at), selected = LastPAGE;
   PokeBYTES(at, bytes);
-  return SayTEXT("loaded " + BytesTEXT(bytes.size()) + " at " + BarePLACE(PageAT(at), at.addr));
+  std::string answer = "loaded " + BytesTEXT(bytes.size()) + " at " + BarePLACE(written, at.addr);
+  if (LastPAGE != selected) answer += "; its byte for F9xxh selected RAM page " + std::to_string(LastPAGE);
+  return SayTEXT(answer);
 }
 
 // ---- trace, help and the end

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <system_error>
 
 #include "platform/files.h"
+#include "platform/wholefile.h"
 
 namespace {
 
@@ -125,15 +127,17 @@ bool ParseLINE(const std::string& line, SymbolDEF& symbol, std::string& why) {
   return true;
 }
 
+// Far more than any assembler writes for a 64 KB machine; the cap keeps a
+// file that is no symbol table from taking all memory.
+constexpr size_t SYMBOLS_MAX = size_t{16} << 20;
+
 bool ReadSYMBOLS(const std::string& path, SymbolFILE& file, std::vector<std::string>& problems, std::string& error) {
-  std::error_code code;
-  const std::string place = FromSTART(path);
-  if (!std::filesystem::is_regular_file(place, code))
-    return error = "\"" + path + "\" is not a file that can be read", false;
-  std::ifstream in(place, std::ios::binary);
-  if (!in) return error = "cannot read \"" + path + "\"", false;
+  std::string text, why;
+  if (!ReadWHOLE(FromSTART(path), SYMBOLS_MAX, ReadFROM::FILES, text, why))
+    return error = "cannot read \"" + path + "\": " + why, false;
+  std::istringstream in(text);
   file.path = path;
-  std::string line, why;
+  std::string line;
   size_t number = 0, bad = 0;
   while (std::getline(in, line)) {
     ++number;
@@ -148,7 +152,7 @@ bool ReadSYMBOLS(const std::string& path, SymbolFILE& file, std::vector<std::str
   }
   if (bad > PROBLEMS_SHOWN)
     problems.push_back(path + ": " + std::to_string(bad - PROBLEMS_SHOWN) + " more lines that are not symbols");
-  return !in.bad() || (error = "cannot read \"" + path + "\"", false);
+  return true;
 }
 
 // "3", "0A": a distance that reads back as the same hex number.

@@ -21,9 +21,13 @@ uint64_t SizeLIMIT = uint64_t{1} << 30, TraceBYTES = 0;
 std::string SizeNOTE;  // said again at the end: the trace stopped at its size limit
 char TraceBUFFER[1 << 16];
 
-void EndTRACE(const std::string& why) {
+// A write that failed (a full disk) loses lines: the run ends as a failure.
+bool WriteFAILED = false;
+
+void EndTRACE(const std::string& why, bool write_error = false) {
   const bool failed = std::fclose(TraceFILE) != 0;
   TraceFILE = nullptr;
+  WriteFAILED = WriteFAILED || failed || write_error;
   DebugSAY("trace %s: %llu instructions in %s%s", failed ? "failed at the end" : why.c_str(),
            static_cast<unsigned long long>(TraceLINES), TracePATH.c_str(), failed ? " (the disk may be full)" : "");
 }
@@ -97,9 +101,11 @@ void TraceRESET() {
   TraceFILE = nullptr;
   TracePATH.clear();
   TraceLIMIT = TraceLINES = 0;
+  WriteFAILED = false;
 }
 
 bool TraceON() { return TraceFILE != nullptr; }
+bool TraceFAILED() { return WriteFAILED; }
 
 std::string TraceSTATUS() {
   if (!TraceFILE) return "no trace";
@@ -118,6 +124,6 @@ void TraceLINE() {
   const int length = std::snprintf(line, sizeof line, "%-34s %s\n", instr.c_str(), fields);
   if (!WriteTEXT(line, std::min(static_cast<size_t>(length), sizeof line - 1))) return;
   ++TraceLINES;
-  if (std::ferror(TraceFILE)) EndTRACE("stopped by a write error");
+  if (std::ferror(TraceFILE)) EndTRACE("stopped by a write error", true);
   else if (TraceLINES == TraceLIMIT) EndTRACE("complete");
 }

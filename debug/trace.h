@@ -22,6 +22,7 @@ void TraceEND();  // at the program's end
 std::string SizeTEXT(uint64_t bytes);
 bool ParseSIZE(const std::string& text, uint64_t& bytes);
 bool TraceON();
+bool TraceFAILED();  // a write failed (a full disk): lines were lost
 std::string TraceSTATUS();  // where it goes and how many lines so far
 
 // The line of the instruction at reg_PC, after a line for each of its

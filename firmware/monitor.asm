@@ -42,6 +42,7 @@ diskC   equ 0F502h
         jp phex         ; F80Ch  print A as two hexadecimal digits
         jp kscan        ; F80Fh  NC and E = column*8 + row if a key is down
         jp cls          ; F812h  clear the screen, cursor to the top left
+        jp warm         ; F815h  warm start: the prompt again, the screen kept
 
 start:  di                      ; speaker off
         ld sp,stack
@@ -82,6 +83,30 @@ main:   ld sp,stack
         db "G addr          go",0Dh
         db "L               list ROM disk",0Dh
         db "R name          run from ROM disk",0Dh,0
+        jp main
+
+; A program that returns comes back here, G and R push its address. What
+; it drew stays: only what the prompt needs is put back (RAM page 0, where
+; the screen and the monitor live, screen page 0, mode 0, the speaker off,
+; the stack), and the prompt follows on a line of its own. A cursor column
+; that the program overwrote with one off the screen would have putc draw
+; outside screen memory: it goes to the bottom row, where a scroll makes a
+; fresh line without drawing over the program's.
+warm:   di
+        ld sp,stack
+        xor a
+        out (0F9h),a
+        out (0FAh),a
+        out (0F8h),a
+        ld hl,(curpos)
+        ld a,h
+        sub 0C0h
+        jp z,main               ; at the start of a line already
+        cp COLS
+        jp c,wa1
+        ld hl,0C000h+ROWEND-8
+        ld (curpos),hl
+wa1:    call newln
         jp main
 
 what:   call prints
@@ -168,10 +193,10 @@ store:  call hexarg
         jp nz,store
         ret
 
-; G addr: calls addr; a program that returns restarts the monitor.
+; G addr: calls addr; a program that returns finds the prompt again.
 go:     call hexarg
         ex de,hl
-jump:   ld de,start
+jump:   ld de,warm
         push de
         jp (hl)
 
@@ -372,8 +397,6 @@ cl1:    ld (hl),0
 
 space:  ld a,' '
         jp putc
-newln:  ld a,0Dh
-        jp putc
 
 ; Prints the zero-terminated text that follows the CALL and returns after it.
 prints: ex (sp),hl
@@ -385,6 +408,8 @@ ps1:    ld a,(hl)
         jp ps1
 ps2:    ex (sp),hl
         ret
+
+newln:  ld a,0Dh
 
 ; Prints A at the cursor: 20h-7Fh as glyphs, 0Dh starts a new line, 08h
 ; steps back and blanks. Keeps every register but A.
@@ -525,10 +550,12 @@ gk2:    call kscan
 gk3:    ld a,e
         ld (lastk),a
         ld hl,keys
+        cp 16                   ; the first two columns give the same with Shift
+        jp c,gk4
         ld a,(kbdC)
         and 20h
         jp nz,gk4
-        ld hl,shifted
+        ld hl,shifted-16
 gk4:    ld d,0
         add hl,de
         ld a,(hl)
@@ -574,9 +601,7 @@ keys:   db 0,0,1Bh,0,0,0,0,0            ; Home PgUp Esc F1-F5
         db "hijklmno"
         db "pqrstuvw"
         db "xyz[\\]` "
-shifted:
-        db 0,0,1Bh,0,0,0,0,0
-        db 09h,0,0Dh,08h,0,0,0,0
+shifted:                                ; from column 2 on
         db ")!@#$%^&"
         db "*(:+<_>?"
         db 22h,"ABCDEFG"

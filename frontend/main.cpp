@@ -1,6 +1,8 @@
 // The host's entry point: takes the long options that only this host has
 // (window, headless runs), chooses the back end and hands the rest of the
 // command line to the machine, whose own options stay single letters.
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -63,10 +65,26 @@ bool TakeRECORD(HostOPTIONS& host, const std::string& value, std::string&) {
   return true;
 }
 
+// Numbers as the help page writes them: decimal digits, and a point where
+// a fraction is allowed. The C library's conversions would also take
+// blanks before them, a sign, hexadecimal (0x10) and an exponent.
+bool WholeNUMBER(const std::string& text, unsigned long long& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const char* end = text.data() + text.size();
+  const auto [stop, fault] = std::from_chars(text.data(), end, value);
+  return fault == std::errc() && stop == end;
+}
+
+bool DecimalNUMBER(const std::string& text, double& value) {
+  if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
+  const char* end = text.data() + text.size();
+  const auto [stop, fault] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+  return fault == std::errc() && stop == end;
+}
+
 bool TakeSCALE(HostOPTIONS& host, const std::string& value, std::string& error) {
-  char* end = nullptr;
-  const long scale = std::strtol(value.c_str(), &end, 10);
-  if (*end || scale < 1 || scale > 16) {
+  unsigned long long scale = 0;
+  if (!WholeNUMBER(value, scale) || scale < 1 || scale > 16) {
     error = "--scale takes a whole number from 1 to 16, not \"" + value + "\"";
     return false;
   }
@@ -82,9 +100,8 @@ bool TakeTRACE(HostOPTIONS& host, const std::string& value, std::string&) {
 }
 
 bool TakeTraceCOUNT(HostOPTIONS& host, const std::string& value, std::string& error) {
-  char* end = nullptr;
-  const unsigned long long count = std::strtoull(value.c_str(), &end, 10);
-  if (*end || value[0] == '-' || count == 0 || count > 1000000000000000ULL) {
+  unsigned long long count = 0;
+  if (!WholeNUMBER(value, count) || count == 0 || count > 1000000000000000ULL) {
     error = "--trace-count takes a whole number of instructions from 1, not \"" + value + "\"";
     return false;
   }
@@ -116,9 +133,8 @@ bool TakeCPU(HostOPTIONS& host, const std::string& value, std::string& error) {
 }
 
 bool TakeSPEED(HostOPTIONS& host, const std::string& value, std::string& error) {
-  char* end = nullptr;
-  const double mhz = std::strtod(value.c_str(), &end);
-  if (*end || !std::isfinite(mhz) || mhz < 0.1 || mhz > 100) {
+  double mhz = 0;
+  if (!DecimalNUMBER(value, mhz) || mhz < 0.1 || mhz > 100) {
     error = "--speed takes a clock in MHz from 0.1 to 100, not \"" + value + "\"";
     return false;
   }
@@ -188,6 +204,10 @@ const LongOPTION* FindOPTION(const char* arg, const char*& inline_value) {
   }
   return nullptr;
 }
+
+// "--" and a letter: one of ours, never one of the machine's own, which are
+// a single letter after "/" or "-".
+bool LongNAME(const char* arg) { return arg[0] == '-' && arg[1] == '-' && std::isalpha(static_cast<unsigned char>(arg[2])); }
 
 // The option at argv[i], its value from "=VALUE" or the next argument.
 bool TakeOPTION(const LongOPTION& option, const char* inline_value, int argc, char** argv, int& i,
@@ -276,8 +296,10 @@ void TakeSETTINGS(HostOPTIONS& host) {
   }
 }
 
-// A shot or text file the script asked for and the run could not write.
-constexpr int STATUS_DUMP_FAILED = 3;
+// A shot or text file the script asked for and the run could not write, a
+// save, restore or drop step that failed, or sound or a trace lost to a
+// write that failed.
+constexpr int STATUS_STEP_FAILED = 3;
 
 // The debugger needs its trace file before the machine starts; 0, or 2
 // after a message.
@@ -366,7 +388,10 @@ int StartMACHINE(const HostOPTIONS& host, std::vector<char*>& machine_args) {
   Start.resume = host.resume;
   Start.autosave = host.autosave < 0 ? !host.headless : host.autosave == 1;
   return ZavikMAIN(static_cast<int>(machine_args.size()) - 1, machine_args.data(),
-                   {CheckSTART, GoSTART, DebugACTIVE() ? DebugEXECUTE : nullptr, EndMACHINE});
+                   {.check = CheckSTART,
+                    .go = GoSTART,
+                    .execute = DebugACTIVE() ? DebugEXECUTE : nullptr,
+                    .end = EndMACHINE});
 }
 
 // What a replay of the window's session must be told on its command line:
@@ -402,7 +427,7 @@ int RunHEADLESS(const HostOPTIONS& host, std::vector<char*>& machine_args) {
   if (const int status = StartTIME(host)) return status;
   const int status = StartMACHINE(host, machine_args);
   SessionEND();
-  return HeadlessFAILED() ? STATUS_DUMP_FAILED : status;
+  return HeadlessFAILED() ? STATUS_STEP_FAILED : status;
 }
 
 int RunWINDOW(const HostOPTIONS& host, std::vector<char*>& machine_args) {
@@ -427,6 +452,10 @@ int ParseHOST(int argc, char** argv, HostOPTIONS& host, std::vector<char*>& mach
   for (int i = 1; i < argc; ++i) {
     const char* inline_value = nullptr;
     const LongOPTION* option = FindOPTION(argv[i], inline_value);
+    if (!option && LongNAME(argv[i])) {
+      error = std::string("unknown option ") + argv[i] + " (zavemu --help lists the options)";
+      return STATUS_BAD_OPTION;
+    }
     if (!option) {
       machine_args.push_back(argv[i]);
       continue;
@@ -462,5 +491,6 @@ int main(int argc, char** argv) {
   if (const int status = StartDEBUG(host)) return status;
   const int status = host.headless ? RunHEADLESS(host, machine_args) : RunWINDOW(host, machine_args);
   DebugEND();
+  if (status == 0 && (RecordFAILED() || TraceFAILED())) return STATUS_STEP_FAILED;
   return status;
 }

@@ -43,10 +43,14 @@ bool WriteHEADER() {
          std::fseek(File, 0, SEEK_END) == 0 && std::fflush(File) == 0;
 }
 
-void StopRECORDING(const char* what) {
+// A write that failed (a full disk) loses sound: the run ends as a failure.
+bool WriteFAILED = false;
+
+void StopRECORDING(const char* what, bool failed) {
   std::fprintf(stderr, "zavemu: the sound file \"%s\" %s; recording stopped\n", FilePATH.c_str(), what);
   std::fclose(File);
   File = nullptr;
+  WriteFAILED = WriteFAILED || failed;
 }
 
 bool WriteSAMPLES() {
@@ -60,13 +64,13 @@ void WritePENDING() {
   const bool written = WriteSAMPLES();
   Written += Pending.size();
   Pending.clear();
-  if (!written || !WriteHEADER()) StopRECORDING("cannot be written");
+  if (!written || !WriteHEADER()) StopRECORDING("cannot be written", true);
 }
 
 void Render(size_t n) {
   if (Written + Pending.size() + n > MAX_SAMPLES) {
     WritePENDING();
-    if (File) StopRECORDING("is full (4 GB)");
+    if (File) StopRECORDING("is full (4 GB)", false);
     return;
   }
   const size_t from = Pending.size();
@@ -104,12 +108,18 @@ void RecordTO(uint64_t tick) {
 
 void RecordCLOSE() {
   WritePENDING();
-  if (File) std::fclose(File);
+  if (File && std::fclose(File) != 0) {
+    std::fprintf(stderr, "zavemu: the sound file \"%s\" cannot be written to its end\n", FilePATH.c_str());
+    WriteFAILED = true;
+  }
   File = nullptr;
 }
 
+bool RecordFAILED() { return WriteFAILED; }
+
 void RecordRESET() {
   RecordCLOSE();
+  WriteFAILED = false;
   FilePATH.clear();
   Wave = SpeakerWAVE{};
   Written = 0;

@@ -15,4 +15,5 @@ bool RecordING();
 void RecordTONE(unsigned hz, uint64_t tick);  // the tone starts (hz) or stops (0) at tick
 void RecordTO(uint64_t tick);                 // time reached tick: the samples up to it go out
 void RecordCLOSE();                           // the rest of the samples; the file is complete
+bool RecordFAILED();                          // a write failed (a full disk): sound was lost
 void RecordRESET();                           // RecordCLOSE, and nothing kept of the recording

@@ -11,12 +11,15 @@
 // the program with status 1. go runs after the banner and puts that into
 // the machine. execute runs the machine until the console is asked for or
 // the host quits: CPU_execute, or a host's own driver of it (the debugger).
-// end runs at the normal end (the console's Esc, or the host quit), while
-// the machine still stands where it stopped, before its buffers go.
+// load fills the images for the names the banner shows: LoadIMAGES, or a
+// host that carries images of its own (the libretro core). end runs at the
+// normal end (the console's Esc, or the host quit), while the machine still
+// stands where it stopped, before its buffers go.
 struct StartSTEPS {
   bool (*check)() = nullptr;
   void (*go)() = nullptr;
   void (*execute)() = nullptr;
+  int (*load)(const char* monitor, const char* disk) = nullptr;
   void (*end)() = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/scancodes.h"
 #include "platform/platform.h"
+#include "platform/wholefile.h"
 #include "shell/shell.h"
 #include "video/video.h"
 
@@ -49,9 +50,11 @@ void WaitRELEASE(uint8_t scan) {
   while (KbdSCAN() == scan && !HostQUIT()) delay(RELEASE_RECHECK_MS);
 }
 
+// A host file that the user saves must never replace an image the machine runs on.
 FILE* OpenIMAGE(const char* name) {
   FILE* file = OpenREADING(name);
   if (!file) ConERR("\nCan't open file: \"%s\"\n\a", name);
+  else KeepINPUT(file);
   return file;
 }
 
@@ -112,7 +115,8 @@ int ZavikMAIN(int argc, char** argv, const StartSTEPS& start) {
   const std::string monitor = named_monitor ? named_monitor : ShippedFILE(MONITOR_IMAGE);
   const std::string disk = named_disk ? named_disk : ShippedFILE(DISK_IMAGE);
 
-  if (LoadIMAGES(monitor.c_str(), disk.c_str()) != 0) return 1;
+  int (*const load)(const char*, const char*) = start.load ? start.load : LoadIMAGES;
+  if (load(monitor.c_str(), disk.c_str()) != 0) return 1;
   BufPAGE1[0] = 0xFF;
   if (start.check && !start.check()) return 1;
 

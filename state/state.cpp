@@ -16,8 +16,6 @@
 // reader all walk that one list.
 #include "state/state.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -35,6 +33,7 @@
 #include "platform/files.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
+#include "platform/wholefile.h"
 #include "video/video.h"
 
 namespace {
@@ -223,40 +222,6 @@ bool PackBODY(const std::vector<uint8_t>& body, std::vector<uint8_t>& file) {
 
 std::string SystemERROR(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-// mkstemp makes the file readable by its owner alone; a state is as
-// readable as any other file the user creates.
-bool ModeAsCREATED(int fd) {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return fchmod(fd, 0666 & ~mask) == 0;
-}
-
-bool WriteALL(int fd, const std::vector<uint8_t>& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return fsync(fd) == 0;
-}
-
-// A temporary file beside path, renamed over it once complete: the rename
-// replaces the old file in one step, or not at all.
-bool WriteREPLACING(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  bool done = fd >= 0 && ModeAsCREATED(fd) && WriteALL(fd, bytes);
-  int why = errno;
-  if (fd >= 0 && close(fd) != 0 && done) done = false, why = errno;
-  if (done && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-  if (done) why = errno;
-  if (fd >= 0) unlink(temp.c_str());
-  errno = why;
-  error = SystemERROR("cannot write the state \"" + path + "\"");
-  return false;
-}
-
 size_t LongestFILE() { return HEAD_SIZE + compressBound(BODY_SIZE) + CRC_SIZE; }
 
 // At most one byte more than any state file can hold, so that a larger
@@ -353,12 +318,17 @@ bool StateSAVE(const std::string& path, std::string& error) {
     error = "cannot pack the machine state";
     return false;
   }
-  return WriteREPLACING(path, file, error);
+  std::string why;
+  if (WriteREPLACING(path, file.data(), file.size(), why)) return true;
+  error = "cannot write the state \"" + path + "\": " + why;
+  return false;
 }
 
-bool StateREAD(const std::string& path, SavedMACHINE& saved, std::string& error) {
-  std::vector<uint8_t> file, body;
-  if (!ReadHEAD(path, file, error)) return false;
+namespace {
+
+// A whole state file, read or handed over, checked against this machine.
+bool CheckFILE(const std::vector<uint8_t>& file, const std::string& path, SavedMACHINE& saved, std::string& error) {
+  std::vector<uint8_t> body;
   error = FrameFAULT(file, path);
   if (!error.empty()) return false;
   if (!UnpackBODY(file, body)) {
@@ -381,6 +351,14 @@ bool StateREAD(const std::string& path, SavedMACHINE& saved, std::string& error)
   return true;
 }
 
+}  // namespace
+
+bool StateREAD(const std::string& path, SavedMACHINE& saved, std::string& error) {
+  std::vector<uint8_t> file;
+  if (!ReadHEAD(path, file, error)) return false;
+  return CheckFILE(file, path, saved, error);
+}
+
 void StatePUT(const SavedMACHINE& saved) {
   const uint8_t* at = saved.body.data();
   for (const BodyFIELD& field : BodyFIELDS) {
@@ -396,4 +374,24 @@ bool StateRESTORE(const std::string& path, std::string& error) {
   if (!StateREAD(path, saved, error)) return false;
   StatePUT(saved);
   return true;
+}
+
+bool StatePACK(std::vector<uint8_t>& file, std::string& error) {
+  if (PackBODY(MachineBODY(), file)) return true;
+  error = "cannot pack the machine state";
+  return false;
+}
+
+bool StateUNPACK(const uint8_t* file, size_t size, const std::string& origin, SavedMACHINE& saved,
+                 std::string& error) {
+  return CheckFILE(std::vector<uint8_t>(file, file + size), origin, saved, error);
+}
+
+size_t StateLONGEST() { return LongestFILE(); }
+
+size_t StateLENGTH(const uint8_t* file, size_t size) {
+  if (size < HEAD_SIZE) return size;
+  uint64_t packed = 0;
+  for (int i = 3; i >= 0; --i) packed = packed << 8 | file[PACKED_AT + i];
+  return static_cast<size_t>(std::min<uint64_t>(size, HEAD_SIZE + packed + CRC_SIZE));
 }

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -303,7 +305,7 @@ TEST_F(DebuggerTest, BadCommandsAreAnsweredAndTheSessionGoesOn) {
       {"? [HL", "\"[HL\": \"]\" is missing at the end"},
       {"m 100 0-1", "\"0-1\" is -1h, below 0"},
       {"syntax z8000", "\"z8000\": the syntax is intel or z80"},
-      {"sym missing.sym", "\"missing.sym\" is not a file that can be read"},
+      {"sym missing.sym", "cannot read \"missing.sym\": No such file or directory"},
       {"sym", "no symbols (sym FILE loads a symbol file)"},
       {"b 4:100", "\"4:100\": the page before the colon is 0, 1, 2 or 3"},
       {"b 1:F000", "\"1:F000\": F000h and above are the same in every page; leave the page out"},
@@ -323,8 +325,8 @@ TEST_F(DebuggerTest, BadCommandsAreAnsweredAndTheSessionGoesOn) {
       {"del 9", "no breakpoint or watchpoint \"9\" (l lists them)"},
       {"u 0 70000", "\"70000\" is not a count from 1 to 65536 (decimal)"},
       {"d 0x", "\"0x\" is not a hexadecimal number"},
-      {"load . 100", "\".\" is not a file that can be read"},
-      {"save . 100", "\".\" is not a plain file; nothing saved"},
+      {"load . 100", "cannot read \".\": it is a directory"},
+      {"save . 100", "cannot write \".\": it is a directory; nothing saved"},
       {"t /nonexistent/trace.txt", "cannot write the trace \"/nonexistent/trace.txt\": No such file or directory"},
       {"save \"no end", "a quote is not closed"},
       {"l", "no breakpoints or watchpoints"},
@@ -415,11 +417,11 @@ TEST_F(DebuggerTest, SymbolFilesAtThePromptAndTheSyntaxOption) {
 
 // The monitor's own symbols come by themselves when its image is the one the build wrote them for.
 TEST_F(DebuggerTest, OurMonitorBringsItsSymbols) {
-  const RunRESULT run = Session("u F815 1\n", {}, {"/m:" ZAV_BUILD_DIR "/monitor2.rom"});
+  const RunRESULT run = Session("u F818 1\n", {}, {"/m:" ZAV_BUILD_DIR "/monitor2.rom"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("the monitor's symbols from "), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("  F800  C3 15 F8  JMP start\n"), std::string::npos) << run.out;
-  EXPECT_EQ(Answer(run.out, "u F815 1")[0], "start:");
+  EXPECT_NE(run.out.find("  F800  C3 18 F8  JMP start\n"), std::string::npos) << run.out;
+  EXPECT_EQ(Answer(run.out, "u F818 1")[0], "start:");
 }
 
 // The trace command: the same lines from where the machine stands, ended by its count.
@@ -452,7 +454,7 @@ TEST_F(DebuggerTest, TraceOptionsAreChecked) {
        "zavemu: --trace-limit takes a size in bytes, or with K, M, G or T behind it (10M), not \"1.5G\"\n"},
       {{"--trace", "t.txt", "--trace-limit", "99999999999999T"},
        "zavemu: --trace-limit takes a size in bytes, or with K, M, G or T behind it (10M), not \"99999999999999T\"\n"},
-      {{"--symbols", "missing.sym"}, "zavemu: \"missing.sym\" is not a file that can be read\n"},
+      {{"--symbols", "missing.sym"}, "zavemu: cannot read \"missing.sym\": No such file or directory\n"},
       {{"--syntax", "z8000"}, "zavemu: --syntax takes intel or z80, not \"z8000\"\n"},
   };
   for (const auto& c : cases) {
@@ -531,6 +533,44 @@ TEST_F(DebuggerFilesTest, RelativeNamesAreTakenFromWhereTheRunStarted) {
   EXPECT_EQ(Peek(0x3000), 0x5A);
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "trace.txt"));
   EXPECT_TRUE(std::filesystem::is_empty(dir / "elsewhere"));
+}
+
+// A load from 0000h writes its bytes below F000h into the page selected
+// when it starts, then passes F9xxh, whose byte selects another page: the
+// answer names the page written, and the page now selected, which stays.
+TEST_F(DebuggerFilesTest, ALoadThatSelectsAPageNamesThePageItWrote) {
+  std::filesystem::current_path(dir);
+  HeadlessSTART(ScriptEND::FAIL);
+  std::string image(0x10000, '\x5A');
+  std::fill(image.begin() + 0xF900, image.begin() + 0xFA00, '\x02');
+  std::fill(image.begin() + 0xF800, image.begin() + 0xF900, '\x00');  // video mode 0
+  std::fill(image.begin() + 0xFA00, image.begin() + 0xFB00, '\x00');  // screen page 0
+  WriteFILE("all.bin", image);
+  const struct {
+    const char* line;
+    uint8_t page_before;
+    uint8_t* written;
+    const char* answer;
+  } cases[] = {
+      {"load all.bin 0", 1, BufPAGE1, "zavemu: loaded 65536 bytes at 1:0000; its byte for F9xxh selected RAM page 2\n"},
+      {"load all.bin 3:0000", 0, BufPAGE3, "zavemu: loaded 65536 bytes at 3:0000; its byte for F9xxh selected RAM page 2\n"},
+      {"load all.bin 2:0000", 2, BufPAGE2, "zavemu: loaded 65536 bytes at 2:0000\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::memset(BufPAGE0, 0, 0xF000), std::memset(BufPAGE1, 0, 0xF000);
+    std::memset(BufPAGE2, 0, 0xF000), std::memset(BufPAGE3, 0, 0xF000);
+    LastPAGE = c.page_before;
+    RunREQUEST request;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(CommandLINE(c.line, request));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.answer);
+    EXPECT_EQ(c.written[0x0000], 0x5A);
+    EXPECT_EQ(c.written[0xEFFF], 0x5A);
+    EXPECT_EQ(LastPAGE, 2);
+    for (const uint8_t* page : {BufPAGE0, BufPAGE1, BufPAGE2, BufPAGE3})
+      EXPECT_EQ(page[0x1000], page == c.written ? 0x5A : 0) << "only one page is written";
+  }
 }
 
 // A program as its developer writes it: assembled here with pasmo, its

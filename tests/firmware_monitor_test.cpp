@@ -140,23 +140,76 @@ TEST_F(MonitorTest, BackspaceEditsTheLineAndShiftTypesCapitals) {
   EXPECT_EQ(rows[19], "> G_");
 }
 
-TEST_F(MonitorTest, GoCallsTheAddressAndAReturnRestartsTheMonitor) {
-  // At 3000h: LXI H,C000h; MVI M,FFh; RET. The byte draws a bar in the
-  // top-left cell, and RET lands on the cold start, which clears it again.
+// A program that returns comes back to the prompt with what it drew still
+// there: the prompt on a line of its own below it, in the monitor's video
+// mode.
+TEST_F(MonitorTest, AReturnFromGoKeepsTheScreenAndPromptsBelowIt) {
+  struct Case {
+    const char* what;
+    const char* bytes;              // at 3000h
+    std::vector<std::string> rows;  // the screen from the top, after the return
+  };
+  const Case cases[] = {
+      // CALL prints "HI"; RET
+      {"prints without a line end",
+       "cd 09 f8 48 49 00 c9",
+       {"Zavik-128 monitor", "H for help", "> m 3000 cd 09 f8 48 49 00 c9", "> g 3000", "HI", "> _"}},
+      {"prints a line",
+       "cd 09 f8 48 49 0d 00 c9",
+       {"Zavik-128 monitor", "H for help", "> m 3000 cd 09 f8 48 49 0d 00 c9", "> g 3000", "HI", "> _"}},
+      // LXI H,C000h; MVI M,FFh; RET: a bar over the banner's first glyph row
+      {"draws",
+       "21 00 c0 36 ff c9",
+       {"?avik-128 monitor", "H for help", "> m 3000 21 00 c0 36 ff c9", "> g 3000", "> _"}},
+      // MVI A,6; OUT F8h; RET: the colour mode, whose plane is all black
+      {"switches to colour",
+       "3e 06 d3 f8 c9",
+       {"Zavik-128 monitor", "H for help", "> m 3000 3e 06 d3 f8 c9", "> g 3000", "> _"}},
+      // LXI H,1234h; SHLD F000h; RET: a cursor far off the screen goes to
+      // the bottom row, and the screen scrolls up one row for the prompt
+      {"overwrites the cursor",
+       "21 34 12 22 00 f0 c9",
+       {"H for help", "> m 3000 21 34 12 22 00 f0 c9", "> g 3000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Run(std::string(BOOT) + "type m 3000 " + c.bytes + "\\n\nwait 200\ntype g 3000\\n\nwait 300\n" +
+                  "shot returned.png\n"),
+              0);
+    FrameRGB frame;
+    ASSERT_TRUE(ReadFRAME(dir / "returned.png", frame));
+    const std::vector<std::string> rows = ScreenROWS(frame);
+    std::vector<std::string> screen = c.rows;
+    screen.resize(25);
+    if (c.rows.back() != "> _") screen[24] = "> _";
+    for (size_t i = 0; i < screen.size(); ++i) EXPECT_EQ(rows[i], screen[i]) << i;
+  }
+}
+
+TEST_F(MonitorTest, AReturnFromRunKeepsTheScreenAndPromptsBelowIt) {
+  const std::string hello = ZavFILE("HELLO   ", 0x3000, 7, 0, 0, "\xCD\x09\xF8HI\0\xC9");
+  WriteFILE("hello.rom", hello + std::string(0x10000 - hello.size(), '\xFF'));
+  ASSERT_EQ(Run(std::string(BOOT) + "type r hello\\n\nwait 300\ntype r hello\\n\nwait 300\nshot run.png\n",
+                {"/d:hello.rom"}),
+            0);
+  const std::vector<std::string> rows = Screen("run.png");
+  const std::vector<std::string> expected = {"Zavik-128 monitor", "H for help", "> r hello", "HI", "> r hello", "HI",
+                                             "> _"};
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(rows[i], expected[i]) << i;
+}
+
+TEST_F(MonitorTest, AProgramThatLoopsRunsOn) {
+  // JMP to itself after drawing a bar: the monitor never sees it again.
   ASSERT_EQ(Run(std::string(BOOT) +
-                "type m 3000 21 00 c0 36 ff c9\\n\nwait 200\n"
                 "type m 3010 21 00 c0 36 ff c3 10 30\\n\nwait 200\n"
-                "type g 3000\\n\nwait 200\nshot returned.png\n"
                 "type g 3010\\n\nwait 200\nshot looping.png\n"),
             0);
-  std::vector<std::string> rows = Screen("returned.png");
-  EXPECT_EQ(rows[0], "Zavik-128 monitor");
-  EXPECT_EQ(rows[2], "> _");
   FrameRGB looping;
   ASSERT_TRUE(ReadFRAME(dir / "looping.png", looping));
   for (int x = 0; x < 8; ++x) EXPECT_TRUE(looping.Lit(x, 0)) << x;
-  rows = ScreenROWS(looping);
-  EXPECT_EQ(rows[2].substr(1), " g 3010");
+  const std::vector<std::string> rows = ScreenROWS(looping);
+  EXPECT_EQ(rows[3], "> g 3010");
+  EXPECT_EQ(rows[4], "");
 }
 
 TEST_F(MonitorTest, ListShowsEveryProgramOnTheRomDisk) {

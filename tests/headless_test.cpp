@@ -52,6 +52,16 @@ TEST_F(ScriptTest, RejectsBadLinesWithTheirNumber) {
   EXPECT_EQ(Load("shift 0x0F\nshift 0\nsave a b.state\nrestore /x/y.state\ndrop P.ZAV\n"), "");
 }
 
+// A NUL byte would cut a number or a file name short where the C library
+// reads it (`wait 5<NUL>garbage` waited 5 ms), and the message with it.
+TEST_F(ScriptTest, ALineWithANulByteIsRefused) {
+  for (const std::string& line : {std::string("wait 5\0garbage", 14), std::string("shot a\0b.png", 12),
+                                 std::string("\0", 1), std::string("# a comment\0", 12)}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(Load("wait 1\n" + line + "\n"), (dir / "s.txt").string() + ":2: the line holds a NUL byte");
+  }
+}
+
 TEST_F(ScriptTest, KeysArriveOnTheVirtualClock) {
   ASSERT_EQ(Load("wait 100\nkey A\nwait 1000\n"), "");
   EXPECT_EQ(bioskey(), 0x1E61);  // the key wait jumps to the press
@@ -111,7 +121,7 @@ TEST_F(ScriptTest, ADirectoryIsNoScript) {
   HeadlessSTART(ScriptEND::QUIT);
   std::string error;
   EXPECT_FALSE(ScriptLOAD(dir.string(), error));
-  EXPECT_EQ(error, "cannot read the script \"" + dir.string() + "\"");
+  EXPECT_EQ(error, "cannot read the script \"" + dir.string() + "\": it is a directory");
 }
 
 // A FIFO is one way to feed a script: it is read to its end.

@@ -559,6 +559,7 @@ TEST_F(SdlMachineTest, ARefusedDropLeavesTheMachineAsItWas) {
       {"notes.txt", std::string(100, 'x'), "No Zavik-128 file: \"PATH\""},
       {"bad-name.zav", ZavFILE("A\x01" "CDEFGH", 0x0100, 1, 0, 0, "x"), "Header error in file: \"PATH\""},
       {"too-long.zav", ZavFILE("TOOLONG ", 0xE000, 0x1000, 0, 0, "x"), "Incorrect file BaseAddr or Long!"},
+      {"empty.zav", ZavFILE("EMPTY   ", 0x0100, 0, 0, 0, "x"), "Incorrect file BaseAddr or Long!"},
       {"missing.zav", "", "Cannot open file: \"PATH\""},
       {"pipe.zav", "", "Cannot open file: \"PATH\""},  // opening it would wait for a writer
   };

@@ -195,7 +195,7 @@ TEST_F(ShellTest, LongHelpAddsTheHostOptionsToThePage) {
 }
 
 TEST_F(ShellTest, SpeedTakesAClockFromATenthTo100MHz) {
-  for (const char* bad : {"0.09", "100.5", "0", "-2", "2MHz", "abc", "nan", "inf", "1e9", " "}) {
+  for (const char* bad : {"0.09", "100.5", "0", "-2", "2MHz", "abc", "nan", "inf", "1e9", " ", "0x10", "1e1", "."}) {
     const RunRESULT run = RunEMU(dir, {"--speed", bad});
     SCOPED_TRACE(bad);
     EXPECT_EQ(run.status, 2);
@@ -203,9 +203,32 @@ TEST_F(ShellTest, SpeedTakesAClockFromATenthTo100MHz) {
   }
   Write("monitor2.rom", 100);
   Write("rom_disk.rom", 0);
-  for (const char* good : {"0.1", "2", "3.579545", "100", "1e1"}) {
+  for (const char* good : {"0.1", "2", "3.579545", "100", "002.50"}) {
     SCOPED_TRACE(good);
     EXPECT_EQ(RunEMU(dir, {"--speed", good}).status, 0);
+  }
+}
+
+// Decimal digits only, as the help page writes them: the C library's
+// conversions also took hexadecimal (--speed 0x10 ran at 16 MHz), an
+// exponent, a sign and blanks before the number.
+TEST_F(ShellTest, NumbersAreDecimalDigitsOnly) {
+  const struct {
+    const char* option;
+    const char* message;
+  } options[] = {
+      {"--speed", "a clock in MHz from 0.1 to 100"},
+      {"--scale", "a whole number from 1 to 16"},
+      {"--trace-count", "a whole number of instructions from 1"},
+      {"--trace-limit", "a size in bytes, or with K, M, G or T behind it (10M)"},
+  };
+  for (const auto& [option, message] : options) {
+    for (const char* bad : {"0x10", "0X2", "1e1", "+2", " 2", "2 ", "\t3", "-0", "2,5", "1.5.0"}) {
+      SCOPED_TRACE(std::string(option) + " " + bad);
+      const RunRESULT run = RunEMU(dir, {"--trace", "t.txt", option, bad});
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.err, std::string("zavemu: ") + option + " takes " + message + ", not \"" + bad + "\"\n");
+    }
   }
 }
 
@@ -269,13 +292,18 @@ TEST_F(ShellTest, LongNamesComeOutWhole) {
   EXPECT_EQ(run.err, "\nCan't open file: \"" + name + "\"\n\a");
 }
 
-TEST_F(ShellTest, AScriptThatIsADirectoryOrMissingEndsWithStatus2) {
+TEST_F(ShellTest, AScriptThatIsADirectoryMissingOrEndlessEndsWithStatus2) {
   fs::create_directory(dir / "adir");
-  for (const char* script : {"adir", "missing.txt"}) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"adir", "it is a directory"},
+      {"missing.txt", "No such file or directory"},
+      {"/dev/zero", "it is longer than 16 MiB"},  // an endless stream ran the memory out
+  };
+  for (const auto& [script, why] : cases) {
     SCOPED_TRACE(script);
     const RunRESULT run = RunEMU(dir, {"--script", script});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "zavemu: cannot read the script \"" + std::string(script) + "\"\n");
+    EXPECT_EQ(run.err, "zavemu: cannot read the script \"" + std::string(script) + "\": " + why + "\n");
   }
 }
 
@@ -291,4 +319,52 @@ TEST_F(ShellTest, ADumpThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(run.err, "zavemu: cannot write no-such-dir/x\n");
     EXPECT_FALSE(fs::exists(dir / "after.txt"));
   }
+}
+
+// A failure the run goes on after is still a failure: a file step that did
+// not work, sound or a trace lost to a full disk, an option that is none of
+// ours. Each says what went wrong and ends with a status other than 0.
+TEST_F(ShellTest, FailuresTheRunGoesOnAfterEndItWithAStatus) {
+  Write("monitor2.rom", 100);
+  Write("rom_disk.rom", 0);
+  fs::create_directory(dir / "a-directory");
+  WriteFILE("s.txt", "wait 10\n");
+  // A file may grow to 4 KiB; writes past that fail as on a full disk.
+  const auto Filled = [](std::vector<std::string> args) {
+    std::string command = "trap '' XFSZ; ulimit -f 8; exec \"$0\" --headless \"$@\"";
+    args.insert(args.begin(), {"-c", command, ZAV_EMU_BINARY});
+    return args;
+  };
+  struct Case {
+    const char* what;
+    std::string program;
+    std::vector<std::string> args;
+    int status;
+    const char* said;
+  };
+  WriteFILE("save.txt", "wait 10\nsave a-directory\nwait 10\n");
+  WriteFILE("restore.txt", "wait 10\nrestore no-such.state\nwait 10\n");
+  WriteFILE("drop.txt", "wait 10\ndrop no-such.zav\nwait 10\n");
+  WriteFILE("long.txt", "wait 4000\n");
+  const Case cases[] = {
+      {"a save step", ZAV_EMU_BINARY, {"--headless", "--script", "save.txt"}, 3, "a-directory"},
+      {"a restore step", ZAV_EMU_BINARY, {"--headless", "--script", "restore.txt"}, 3, "no-such.state"},
+      {"a drop step", ZAV_EMU_BINARY, {"--headless", "--script", "drop.txt"}, 3, "no-such.zav"},
+      {"sound on a full disk", "bash", Filled({"--script", "long.txt", "--audio", "out.wav"}), 3, "out.wav"},
+      {"a trace on a full disk", "bash", Filled({"--script", "s.txt", "--trace", "t.txt", "--trace-count", "100000"}),
+       3, "t.txt"},
+      {"an option of ours that is none", ZAV_EMU_BINARY, {"--headless", "--frobnicate"}, 2, "--frobnicate"},
+      {"one with a value", ZAV_EMU_BINARY, {"--headless", "--colour=red"}, 2, "--colour=red"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunRESULT run = RunPROGRAM(dir, c.program, c.args, "/dev/null", 60);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("Usage:"), std::string::npos) << "no help page";
+  }
+  // The machine's own options keep their help page and its status 0.
+  const RunRESULT machine = RunEMU(dir, {"/q"});
+  EXPECT_EQ(machine.status, 0);
+  EXPECT_EQ(machine.out, HelpPAGE);
 }

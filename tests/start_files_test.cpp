@@ -75,6 +75,8 @@ TEST_F(StartFilesTest, RunRefusesWhatTheLoaderRefusesBeforeAnyWindow) {
        "No Zavik-128 file: \"p.zav\"\n\a"},
       {"name byte 1Fh", ZavFILE("PROG\x1F" "RAM", 0x0200, 1, 0, 0, "x"), "Header error in file: \"p.zav\"\n\a"},
       {"E000h + 1000h", ZavFILE("PROGRAM1", 0xE000, 0x1000, 0, 0, "x"), "Incorrect file BaseAddr or Long!\a\n"},
+      // The console loads nothing and goes on; a start would run whatever lies there.
+      {"length 0", ZavFILE("PROGRAM1", 0x0200, 0, 0, 0, "x"), "Incorrect file BaseAddr or Long!\a\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

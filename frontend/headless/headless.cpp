@@ -19,6 +19,7 @@
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/textscreen.h"
+#include "platform/wholefile.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ uint64_t ScriptTIME = 0;  // when the next step added will be due
 ScriptEND AtEND = ScriptEND::QUIT;
 unsigned Bells = 0;
 bool DumpFAILED = false;
+bool StepFAILED = false;
 
 // A file the run was asked for and could not write ends the run: what
 // follows in the script would only miss more of them.
@@ -51,13 +53,14 @@ void DumpWRITTEN(bool written, const std::string& path) {
 }
 
 // A state or program file named by the script; a failure is reported and
-// the run goes on, as the window's host keys and a refused drop do.
+// the run goes on, as the window's host keys and a refused drop do, to end
+// as a failure.
+// A step that fails is remembered for the run's status.
 void RunFILE(const ScriptSTEP& step) {
-  switch (step.kind) {
-    case StepKIND::SAVE: SessionDO(HostACTION::SAVE, step.path); break;
-    case StepKIND::RESTORE: SessionDO(HostACTION::RESTORE, step.path); break;
-    default: SessionDO(HostACTION::DROP, step.path); break;
-  }
+  HostACTION action = HostACTION::DROP;
+  if (step.kind == StepKIND::SAVE) action = HostACTION::SAVE;
+  if (step.kind == StepKIND::RESTORE) action = HostACTION::RESTORE;
+  if (!SessionDO(action, step.path)) StepFAILED = true;
 }
 
 // false when the step must wait (a release the machine may not take yet).
@@ -156,7 +159,7 @@ void HeadlessSTART(ScriptEND at_end) {
   ScriptTIME = 0;
   AtEND = at_end;
   Bells = 0;
-  DumpFAILED = false;
+  DumpFAILED = StepFAILED = false;
   SessionSTART({.pump = Pump,
                 .poll = Nothing,
                 .pace = NoPACE,
@@ -293,6 +296,11 @@ constexpr StepVERB StepVERBS[] = {
 // rest of the line as its argument. Blanks at either end are not part of
 // it (a space that matters is written \s).
 bool ReadLINE(std::string line, std::string& error) {
+  // A NUL would end a number or a file name early where the C library reads them.
+  if (line.find('\0') != std::string::npos) {
+    error = "the line holds a NUL byte";
+    return false;
+  }
   line.erase(line.find_last_not_of(" \t\r") + 1);
   const size_t start = line.find_first_not_of(" \t");
   if (start == std::string::npos || line[start] == '#') return true;
@@ -309,27 +317,20 @@ bool ReadLINE(std::string line, std::string& error) {
   return false;
 }
 
-// The whole file, or false when it cannot be opened or a read fails (a
-// directory opens on this host and fails at its first read). A FIFO is
-// read to its end: that is one way to feed a script.
-bool ReadWHOLE(const std::string& path, std::string& text) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  char chunk[4096];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
-  const bool read = !std::ferror(file);
-  std::fclose(file);
-  return read;
-}
+// A script longer than this is no script a person or a recording wrote;
+// the cap keeps an endless stream (a device, a pipe that never ends) from
+// taking all memory. A FIFO is read to its end: that is one way to feed a
+// script.
+constexpr size_t SCRIPT_MAX = size_t{16} << 20;
 
 constexpr char UTF8_BOM[] = "\xEF\xBB\xBF";
 
 }  // namespace
 
 bool ScriptLOAD(const std::string& path, std::string& error) {
-  std::string text;
-  if (!ReadWHOLE(path, text)) {
-    error = "cannot read the script \"" + path + "\"";
+  std::string text, why;
+  if (!ReadWHOLE(path, SCRIPT_MAX, ReadFROM::STREAMS, text, why)) {
+    error = "cannot read the script \"" + path + "\": " + why;
     return false;
   }
   return ScriptPARSE(text, path, error);
@@ -347,7 +348,7 @@ bool ScriptPARSE(const std::string& text, const std::string& origin, std::string
 }
 
 unsigned BellCOUNT() { return Bells; }
-bool HeadlessFAILED() { return DumpFAILED; }
+bool HeadlessFAILED() { return DumpFAILED || StepFAILED; }
 
 bool WriteTextDUMP(const std::string& path) {
   std::ofstream file(path, std::ios::binary);

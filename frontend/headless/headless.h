@@ -36,6 +36,6 @@ bool ScriptLOAD(const std::string& path, std::string& error);  // the --script f
 bool ScriptPARSE(const std::string& text, const std::string& origin, std::string& error);
 
 unsigned BellCOUNT();   // bells rung so far
-bool HeadlessFAILED();  // a shot or text step could not write its file, which ended the run
+bool HeadlessFAILED();  // a shot or text step could not write its file (which ended the run), or a file step failed
 
 bool WriteTextDUMP(const std::string& path);    // the 25 text rows

@@ -11,7 +11,7 @@ seconds=${2:-10}
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zav-fuzz.XXXXXX")
 status=0
-for name in cpu loader script cmdline expr zavpack zavdisk; do
+for name in cpu loader script state debugger cmdline expr zavpack zavdisk; do
   target="$build/tests/fuzz/${name}_fuzz"
   mkdir -p "$scratch/$name"
   if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=1 \
