@@ -73,15 +73,24 @@ RgbIMAGE ResizedIMAGE(const RgbIMAGE& image, int width, int height) {
   return out;
 }
 
-bool WriteImagePNG(const std::string& path, const RgbIMAGE& image) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
+namespace {
+
+void AppendBYTES(png_structp png, png_bytep data, png_size_t size) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+}
+
+void NoFLUSH(png_structp) {}
+
+}  // namespace
+
+bool EncodePNG(const RgbIMAGE& image, std::string& png_bytes) {
+  png_bytes.clear();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   std::vector<uint8_t> row(static_cast<size_t>(image.width) * 3);
   bool ok = png && info && setjmp(png_jmpbuf(png)) == 0;
   if (ok) {
-    png_init_io(png, file);
+    png_set_write_fn(png, &png_bytes, AppendBYTES, NoFLUSH);
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -97,7 +106,16 @@ bool WriteImagePNG(const std::string& path, const RgbIMAGE& image) {
     png_write_end(png, nullptr);
   }
   png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0 && ok;
+  return ok;
+}
+
+bool WriteImagePNG(const std::string& path, const RgbIMAGE& image) {
+  std::string bytes;
+  if (!EncodePNG(image, bytes)) return false;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
 }
 
 bool WriteDisplayPNG(const std::string& path) {

@@ -8,6 +8,7 @@
 
 bool WriteDisplayPNG(const std::string& path);  // what the screen shows now
 bool WriteImagePNG(const std::string& path, const RgbIMAGE& image);
+bool EncodePNG(const RgbIMAGE& image, std::string& png_bytes);  // the PNG file's bytes
 // A new screenshot's name after the time, in the directory the emulator
 // started in: zavemu-YYYYMMDD-HHMMSS, then tail, numbered where one exists.
 std::string ShotNAME(const std::string& tail = "");

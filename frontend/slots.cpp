@@ -1,5 +1,5 @@
-// The slots' host actions: each save writes the state through a temporary
-// file (StateSAVE) and its picture beside it.
+// The slots' host actions: each save writes the state and then its picture
+// beside it, each through a new file renamed over the old one.
 #include "frontend/slots.h"
 
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
+#include "platform/wholefile.h"
 #include "state/state.h"
 #include "video/video.h"
 
@@ -59,11 +60,9 @@ RgbIMAGE MachinePICTURE() {
 // A picture only shows the slot: one that cannot be written leaves the
 // state saved, and the message says so.
 bool WritePICTURE(const std::string& path) {
-  const std::string temp = path + ".new";
-  if (WriteImagePNG(temp, ResizedIMAGE(MachinePICTURE(), THUMB_W, THUMB_H)) && std::rename(temp.c_str(), path.c_str()) == 0)
-    return true;
-  std::remove(temp.c_str());
-  return false;
+  std::string png, why;
+  return EncodePNG(ResizedIMAGE(MachinePICTURE(), THUMB_W, THUMB_H), png) &&
+         WriteREPLACING(path, png.data(), png.size(), why);
 }
 
 bool MakeFOLDER(std::string& error) {
