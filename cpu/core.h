@@ -62,8 +62,12 @@ inline void SaveSTATE(const CoreSTATE& k) {
   reg_H = HighOF(k.hl), reg_L = LowOF(k.hl);
   reg_SP = static_cast<uint16_t>(k.sp), reg_PC = static_cast<uint16_t>(k.pc);
   reg_A = k.a, reg_F = k.f;
-  LastByte = k.last;
 }
+
+// Apart from the rest: the loop stores it on each handler's own way to the
+// hook, where the byte is still in whatever host register the handler left
+// it, so that no register has to hold it at the hook for every handler.
+inline void SaveLAST(const CoreSTATE& k) { LastByte = k.last; }
 
 // The machine's own decoders, with the selected page cached in the working
 // copy; a write that reaches the system registers may select another page
@@ -83,12 +87,13 @@ inline void WriteBYTE(CoreSTATE& k, uint32_t a, uint8_t v) {
 
 // Below F000h, where nearly all code runs, the program counter cannot wrap,
 // so only the rest of the map pays for the wrap. The monitor ROM comes
-// next: the firmware's own routines run there.
-inline uint8_t FetchBYTE(CoreSTATE& k) {
+// next: the firmware's own routines run there. The opcode fetch leaves
+// `last` alone: each handler sets it to its own opcode.
+inline uint8_t FetchOPCODE(CoreSTATE& k) {
   const uint32_t a = k.pc;
   if (a < 0xF000) [[likely]] {
     k.pc = a + 1;
-    return ReadBYTE(k, a);
+    return BusREAD(k.page, a);
   }
   if (a >= 0xF800) {
     k.pc = WrapWORD(a + 1);
@@ -96,11 +101,13 @@ inline uint8_t FetchBYTE(CoreSTATE& k) {
 #ifdef ZAV_BUS_TRACE
     BusRECORD(false, static_cast<uint16_t>(a), v);
 #endif
-    return k.last = v;
+    return v;
   }
   k.pc = a + 1;
-  return ReadBYTE(k, a);
+  return BusREAD(k.page, a);
 }
+
+inline uint8_t FetchBYTE(CoreSTATE& k) { return k.last = FetchOPCODE(k); }
 
 // Operands and stack words: low byte first, the high byte one address on.
 // Where both bytes are plain RAM of the selected page, as nearly all are,
