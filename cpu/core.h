@@ -187,7 +187,7 @@ inline void WriteWORD(auto& k, HostWORD a, HostWORD value) {
 // Both bytes in one 256-byte block of plain RAM: a low byte at xxFFh would
 // put the high byte in the next block, whose kind may differ.
 inline void WriteWORD(CoreSTATE& k, HostWORD a, HostWORD value) {
-  if ((a & 0xFF) != 0xFF && PlainSTORE(k.kinds, a)) [[likely]] {
+  if (LowOF(a) != 0xFF && PlainSTORE(k.kinds, a)) [[likely]] {
 #ifdef ZAV_BUS_TRACE
     BusRECORD(true, static_cast<uint16_t>(a), LowOF(value));
     BusRECORD(true, static_cast<uint16_t>(a + 1), HighOF(value));

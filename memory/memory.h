@@ -170,15 +170,18 @@ inline bool PlainSTORE(const uint8_t* kinds, HostWORD a) { return kinds[a >> 8] 
 // selected page or screen may have changed.
 inline bool BusSTORE(uint8_t* page, const uint8_t* kinds, HostWORD a, uint8_t v) {
   const uint8_t kind = kinds[a >> 8];
-  if (kind == STORE_DECODE) [[unlikely]] return StoreDECODED(a, v);
+  if (kind == STORE_PAGE) [[likely]] {
+#ifdef ZAV_BUS_TRACE
+    BusRECORD(true, a, v);
+#endif
+    page[a] = v;
+    return false;
+  }
+  if (kind == STORE_DECODE) return StoreDECODED(a, v);
 #ifdef ZAV_BUS_TRACE
   BusRECORD(true, a, v);
 #endif
-  if (kind == STORE_PAGE) [[likely]] {
-    page[a] = v;
-  } else {
-    BufUCRAM[a - 0xF000] = v;
-  }
+  BufUCRAM[a - 0xF000] = v;
   return false;
 }
 
