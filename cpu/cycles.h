@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "cpu/stack.h"
 
@@ -83,3 +84,21 @@ inline unsigned StatesOF(uint8_t f, uint8_t op) {
     return states + STATES_TAKEN;
   return states;
 }
+
+// The kept-time loop runs its clock down to the end of the slice: one
+// subtraction and one test of the sign an instruction, where counting up
+// would also compare with the end, another value to keep at hand. An end
+// further off than the count can hold is brought nearer; the loop would
+// stop there for nothing, after some centuries of emulated time.
+struct SliceCLOCK {
+  uint64_t end;
+  int64_t left;  // states to the end; 0 or less once it is reached
+};
+
+inline SliceCLOCK ClockSTART(uint64_t cycles, uint64_t end) {
+  constexpr uint64_t FARTHEST = std::numeric_limits<int64_t>::max();
+  if (end > cycles && end - cycles > FARTHEST) end = cycles + FARTHEST;
+  return {end, static_cast<int64_t>(end - cycles)};
+}
+
+inline uint64_t ClockNOW(const SliceCLOCK& clock) { return clock.end - static_cast<uint64_t>(clock.left); }

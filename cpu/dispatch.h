@@ -100,7 +100,8 @@ template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count),
   State k;
   LoadSTATE(k);
   k.f = HeldFLAGS<Model>(k.f);
-  uint64_t count = Carried ? PollCOUNT : 0, cycles = CpuCYCLES, until = SliceEND;
+  uint64_t count = Carried ? PollCOUNT : 0;
+  SliceCLOCK clock = ClockSTART(CpuCYCLES, SliceEND);
   uint8_t op;
 
 // After the fetch k.pc is the address after the opcode. Handlers pass data
@@ -108,7 +109,7 @@ template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count),
 #define HEAD                                                                  \
   do {                                                                        \
     ++count;                                                                  \
-    if (Due(static_cast<uint16_t>(k.pc), count) || (Timed && cycles >= until)) [[unlikely]] { \
+    if (Due(static_cast<uint16_t>(k.pc), count) || (Timed && clock.left <= 0)) [[unlikely]] { \
       SaveLAST(k);                                                            \
       goto hook;                                                              \
     }                                                                         \
@@ -124,7 +125,7 @@ template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count),
 #define OP(x)    \
   op_##x:        \
   k.last = 0x##x; \
-  if constexpr (Timed) cycles += StatesOF(k.f, 0x##x);
+  if constexpr (Timed) clock.left -= StatesOF(k.f, 0x##x);
 
 #define NEXT                              \
   do {                                    \
@@ -141,11 +142,11 @@ next:
 hook:
   SaveSTATE(k);
   PollCOUNT = count;
-  if constexpr (Timed) CpuCYCLES = cycles;
+  if constexpr (Timed) CpuCYCLES = ClockNOW(clock);
   if (ActCOLD<Act>(count)) return;
   LoadSTATE(k);
   k.f = HeldFLAGS<Model>(k.f);
-  count = PollCOUNT, cycles = CpuCYCLES, until = SliceEND;
+  count = PollCOUNT, clock = ClockSTART(CpuCYCLES, SliceEND);
   op = FetchOPCODE(k);
   goto* OpTABLE[op];
 
@@ -402,8 +403,8 @@ hook:
   OP(FE) OpCMP<Model>(k, FetchBYTE(k)); NEXT;  // CPI n
   // decimal adjust and the speaker
   OP(27) OpDAA<Model>(k); NEXT;  // DAA
-  OP(FB) OpEI<Timed>(cycles); NEXT;  // EI
-  OP(F3) OpDI<Timed>(cycles); NEXT;  // DI
+  OP(FB) OpEI<Timed>(ClockNOW(clock)); NEXT;  // EI
+  OP(F3) OpDI<Timed>(ClockNOW(clock)); NEXT;  // DI
   // NOP, HLT and the unassigned opcodes: the fetch is all they do
   OP(00) NEXT;  // NOP
   OP(76) NEXT;  // HLT
