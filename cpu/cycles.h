@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 
 #include "cpu/stack.h"
 
@@ -85,20 +84,26 @@ inline unsigned StatesOF(uint8_t f, uint8_t op) {
   return states;
 }
 
-// The kept-time loop runs its clock down to the end of the slice: one
-// subtraction and one test of the sign an instruction, where counting up
-// would also compare with the end, another value to keep at hand. An end
-// further off than the count can hold is brought nearer; the loop would
-// stop there for nothing, after some centuries of emulated time.
+// The kept-time loop runs its clock down to the end of the slice: each
+// instruction subtracts its states, and the borrow out of that subtraction
+// is the test, one fused pair of host instructions. `rest` is the states
+// left before the end, less one, so that it borrows on the instruction that
+// reaches the end; a slice already over starts at 0, so the next
+// instruction ends it again. Wrapped below zero, the count still gives the
+// clock exactly, modulo 2^64.
 struct SliceCLOCK {
   uint64_t end;
-  int64_t left;  // states to the end; 0 or less once it is reached
+  uint64_t rest;
 };
 
 inline SliceCLOCK ClockSTART(uint64_t cycles, uint64_t end) {
-  constexpr uint64_t FARTHEST = std::numeric_limits<int64_t>::max();
-  if (end > cycles && end - cycles > FARTHEST) end = cycles + FARTHEST;
-  return {end, static_cast<int64_t>(end - cycles)};
+  if (end <= cycles) end = cycles + 1;
+  return {end, end - 1 - cycles};
 }
 
-inline uint64_t ClockNOW(const SliceCLOCK& clock) { return clock.end - static_cast<uint64_t>(clock.left); }
+inline uint64_t ClockNOW(const SliceCLOCK& clock) { return clock.end - 1 - clock.rest; }
+
+// True when these states reach the end of the slice.
+inline bool ClockRUN(SliceCLOCK& clock, unsigned states) {
+  return __builtin_sub_overflow(clock.rest, uint64_t{states}, &clock.rest);
+}

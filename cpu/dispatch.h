@@ -109,7 +109,7 @@ template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count),
 #define HEAD                                                                  \
   do {                                                                        \
     ++count;                                                                  \
-    if (Due(static_cast<uint16_t>(k.pc), count) || (Timed && clock.left <= 0)) [[unlikely]] { \
+    if (Due(static_cast<uint16_t>(k.pc), count)) [[unlikely]] {              \
       SaveLAST(k);                                                            \
       goto hook;                                                              \
     }                                                                         \
@@ -117,24 +117,37 @@ template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count),
     goto* OpTABLE[op];                                                        \
   } while (0)
 
-// Each handler knows its own opcode: it is the bus's last byte until the
-// handler moves another, so `last` need not live from one handler into the
-// next, and in kept time the instruction's states are a constant (with the
-// surcharge of a conditional call or return that is taken, decided on the
-// flags before it runs).
-#define OP(x)    \
-  op_##x:        \
-  k.last = 0x##x; \
-  if constexpr (Timed) clock.left -= StatesOF(k.f, 0x##x);
+// Each handler knows its own opcode, OPCODE within its braces: it is the
+// bus's last byte until the handler moves another, so `last` need not live
+// from one handler into the next. In kept time each handler runs the clock
+// down by its own constant states as it ends (the surcharge of a conditional
+// call or return that was taken is decided on the flags, which neither
+// changes); the instruction that ends the slice goes to the hook at the next
+// boundary, where Due is still asked, for what it records.
+#define OP(x)                         \
+  op_##x: {                           \
+    constexpr uint8_t OPCODE = 0x##x; \
+    k.last = OPCODE;
 
-#define NEXT                              \
-  do {                                    \
-    if constexpr (OneHead || ONE_HEAD_BUILD) \
-      goto next;                          \
-    else                                  \
-      HEAD;                               \
+#define SLICE_ENDS                           \
+  do {                                       \
+    ++count;                                 \
+    Due(static_cast<uint16_t>(k.pc), count); \
+    SaveLAST(k);                             \
+    goto hook;                               \
   } while (0)
 
+#define NEXT                                                                            \
+  if constexpr (Timed)                                                                  \
+    if (ClockRUN(clock, StatesOF(k.f, OPCODE))) [[unlikely]] SLICE_ENDS;               \
+  if constexpr (OneHead || ONE_HEAD_BUILD)                                              \
+    goto next;                                                                          \
+  else                                                                                  \
+    HEAD;                                                                               \
+  }
+
+  // A slice already over when the run starts ends at its first boundary.
+  if (Timed && CpuCYCLES >= SliceEND) SLICE_ENDS;
 // Unused where every handler has its own head.
 next:
   __attribute__((unused));
@@ -403,8 +416,9 @@ hook:
   OP(FE) OpCMP<Model>(k, FetchBYTE(k)); NEXT;  // CPI n
   // decimal adjust and the speaker
   OP(27) OpDAA<Model>(k); NEXT;  // DAA
-  OP(FB) OpEI<Timed>(ClockNOW(clock)); NEXT;  // EI
-  OP(F3) OpDI<Timed>(ClockNOW(clock)); NEXT;  // DI
+  // EI and DI stamp the speaker with the clock after their own states.
+  OP(FB) OpEI<Timed>(ClockNOW(clock) + StateTABLE[OPCODE]); NEXT;  // EI
+  OP(F3) OpDI<Timed>(ClockNOW(clock) + StateTABLE[OPCODE]); NEXT;  // DI
   // NOP, HLT and the unassigned opcodes: the fetch is all they do
   OP(00) NEXT;  // NOP
   OP(76) NEXT;  // HLT
@@ -412,6 +426,7 @@ hook:
   OP(CB) NEXT; OP(D9) NEXT; OP(DD) NEXT; OP(ED) NEXT; OP(FD) NEXT;
 #undef OP
 #undef NEXT
+#undef SLICE_ENDS
 #undef HEAD
 }
 
