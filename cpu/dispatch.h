@@ -148,6 +148,7 @@ template <bool (*Due)(uint16_t pc, uint64_t count), bool (*Act)(uint64_t count),
 
   // A slice already over when the run starts ends at its first boundary.
   if (Timed && CpuCYCLES >= SliceEND) SLICE_ENDS;
+
 // Unused where every handler has its own head.
 next:
   __attribute__((unused));
