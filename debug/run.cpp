@@ -46,13 +46,13 @@ void LookAT(uint16_t pc, uint64_t count) {
 // report each data access to the watchpoints after it is made.
 struct WatchedSTATE : CoreSTATE {};
 
-inline uint8_t ReadBYTE(WatchedSTATE& k, uint32_t a) {
+inline uint8_t ReadBYTE(WatchedSTATE& k, HostWORD a) {
   const uint8_t v = ReadBYTE(static_cast<CoreSTATE&>(k), a);
   if (WatchMAP[a] & WATCH_READ) [[unlikely]] WatchACCESS(false, a, v);
   return v;
 }
 
-inline void WriteBYTE(WatchedSTATE& k, uint32_t a, uint8_t v) {
+inline void WriteBYTE(WatchedSTATE& k, HostWORD a, uint8_t v) {
   WriteBYTE(static_cast<CoreSTATE&>(k), a, v);
   if (WatchMAP[a] & WATCH_WRITE) [[unlikely]] WatchACCESS(true, a, v);
 }
