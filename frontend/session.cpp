@@ -425,7 +425,7 @@ void SessionIDLE() {
 void SessionTELL(const std::string& message) {
   std::fprintf(stderr, "zavemu: %s\n", message.c_str());
   Back.notice(message);
-  if (Idling) HostWORD(message);
+  if (Idling) HostTELLS(message);
 }
 
 void SessionQUIT() {
