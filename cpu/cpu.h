@@ -64,3 +64,14 @@ void CPU_leave();
 // console, at start-up or at the debugger's prompt).
 unsigned PollDISTANCE();
 void SetPollDISTANCE(unsigned instructions);
+
+// The instructions the machine has run in the session, counted across every
+// entry to CPU_execute and every state put in (a history going back in time
+// sets it back), between runs.
+uint64_t InstrTOTAL();
+void SetInstrTOTAL(uint64_t total);
+
+// One run of the machine's own loop that stops at the poll, at the slice's
+// end, or before the instruction that would make InstrTOTAL() pass end,
+// whichever comes first (end beyond InstrTOTAL()); STOP_OWN when it reached end.
+unsigned CPU_runTO(uint64_t end);

@@ -17,6 +17,7 @@
 #include "debug/output.h"
 #include "debug/parse.h"
 #include "debug/points.h"
+#include "debug/reverse.h"
 #include "debug/show.h"
 #include "debug/trace.h"
 #include "memory/memory.h"
@@ -417,6 +418,11 @@ constexpr DebugCOMMAND DebugCOMMANDS[] = {
     {"save", nullptr, "save FILE ADDR[-ADDR]", "write memory as the bus reads it to FILE", CmdSAVE},
     {"load", nullptr, "load FILE ADDR", "write FILE's bytes through the bus from ADDR", CmdLOAD},
     {"t", "trace", "t [FILE [N] | off]", "trace each instruction run to FILE (at most N); off ends it", CmdTRACE},
+    {"rs", nullptr, "rs [N]", "reverse step: the machine as it was N instructions ago (default 1)", CmdRSTEP},
+    {"rn", nullptr, "rn", "reverse next: back over the CALL or RST that returned to here, to it", CmdRNEXT},
+    {"rc", nullptr, "rc", "reverse continue: back to the last breakpoint reached or watchpoint hit", CmdRCONT},
+    {"th", nullptr, "th [N]", "the last N instructions run (default 20), as the trace writes them", CmdTHIST},
+    {"when", nullptr, "when", "where in time the machine stands, and what the history holds", CmdWHEN},
     {"q", "quit", "q", "end the emulator", CmdQUIT},
     {"h", "?", "h", "this list", CmdHELP},
 };

@@ -8,6 +8,7 @@
 #include "cpu/cpu.h"
 #include "debug/commands.h"
 #include "debug/output.h"
+#include "debug/reverse.h"
 #include "debug/run.h"
 #include "debug/show.h"
 #include "debug/terminal.h"
@@ -27,22 +28,12 @@ std::string InstrCOUNT(uint64_t n) {
   return std::to_string(n) + (n == 1 ? " instruction" : " instructions");
 }
 
-void SayHITS() {
-  for (int i = 0; i < WatchCOUNT && i < WATCH_HITS_KEPT; ++i) {
-    const WatchHIT& hit = WatchHITS[i];
-    DebugSAY("  watch %d: %s %02Xh at %04Xh (%s) by %s at %s", hit.number, hit.write ? "write" : "read",
-             unsigned(hit.value), unsigned(hit.addr), AddressNAME(hit.addr, hit.write),
-             InstrAT({hit.by_pc, hit.by_page}).text, BarePLACE(hit.by_page, hit.by_pc).c_str());
-  }
-  if (WatchCOUNT > WATCH_HITS_KEPT) DebugSAY("  and %d more accesses", WatchCOUNT - WATCH_HITS_KEPT);
-}
-
 void SayWHY(StopWHY why) {
   const std::string after = " after " + InstrCOUNT(Request.done);
   const std::string here = BarePLACE(LastPAGE, reg_PC);
   switch (why) {
     case StopWHY::BREAK: DebugSAY("break %d at %s%s", StopPOINT->number, here.c_str(), after.c_str()); break;
-    case StopWHY::WATCH: DebugSAY("stopped by a watchpoint%s", after.c_str()), SayHITS(); break;
+    case StopWHY::WATCH: DebugSAY("stopped by a watchpoint%s", after.c_str()), ShowHITS(); break;
     case StopWHY::STEPS: DebugSAY("stepped %s", InstrCOUNT(Request.done).c_str()); break;
     case StopWHY::TARGET: DebugSAY("reached %s%s", here.c_str(), after.c_str()); break;
     case StopWHY::USER: DebugSAY("stopped by the user%s", after.c_str()); break;
@@ -119,8 +110,10 @@ void DebugEXECUTE() {
       Resume = false;
     }
     if (Prompt && !Resume) {
+      ReverseHOLD();
       if (!PromptRUN()) break;
       ClearSTOP();
+      ReverseRESUME();
     }
     Resume = false;
     const StopWHY why = RunMACHINE(Request);

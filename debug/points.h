@@ -31,6 +31,9 @@ void DeleteALL();
 const std::vector<PointDEF>& PointLIST();
 bool WatchARMED();
 bool BreakARMED();
+// The points' hit counts, in the list's order, and put back.
+std::vector<uint64_t> PointHITS();
+void PutHITS(const std::vector<uint64_t>& hits);
 
 // The user's breakpoint at a in the given RAM page, counted as hit; nullptr if none.
 PointDEF* BreakHIT(uint16_t a, int page);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "cpu/dispatch.h"
+#include "debug/reverse.h"
 #include "debug/show.h"
 #include "debug/trace.h"
 #include "platform/hostlink.h"
@@ -81,8 +82,15 @@ struct WatchPOLICY {
 
 unsigned RunPOLICY(bool traced) {
   if (traced || WatchARMED()) return RunKeptCORE<WatchPOLICY>();
-  if (BreakARMED() || Request->target || RequestEND != UINT64_MAX) return RunKeptCORE<BreakPOLICY>();
+  if (BreakARMED() || Request->target || StepEND != UINT64_MAX) return RunKeptCORE<BreakPOLICY>();
   return CPU_run();
+}
+
+// Behind the present the machine's recorded input comes again at its
+// counts, some of them where no poll or slice falls: the loop stops there too.
+uint64_t ReplayEND() {
+  const uint64_t next = ReverseNEXT();
+  return next == UINT64_MAX ? UINT64_MAX : PollCOUNT + (next - InstrTOTAL());
 }
 
 // The request's count is kept apart from the loop's, which a state
@@ -90,7 +98,7 @@ unsigned RunPOLICY(bool traced) {
 unsigned RunONCE() {
   const bool traced = TraceON();
   RequestEND = Request->steps ? PollCOUNT + (Request->steps - Ran) : UINT64_MAX;
-  StepEND = traced ? std::min(RequestEND, PollCOUNT + 1) : RequestEND;
+  StepEND = std::min(traced ? std::min(RequestEND, PollCOUNT + 1) : RequestEND, ReplayEND());
   if (traced) TraceLINE();
   // The first instruction of a run is fetched without a look before it.
   InstrPC = reg_PC;
@@ -124,6 +132,7 @@ StopWHY Between(unsigned why) {
     if (stop == StopWHY::NONE && StopACCEPTED() && HostSTOP()) return ClearSTOP(), StopWHY::USER;
   }
   if ((why & STOP_SLICE) && HostQUIT()) return StopWHY::QUIT;
+  ReverseHERE();
   return stop;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "cpu/cpu.h"
+#include "debug/output.h"
+#include "debug/points.h"
 #include "memory/memory.h"
 
 int PageAT(const PlaceADDR& place) { return place.page == ANY_PAGE ? LastPAGE : place.page; }
@@ -98,4 +100,14 @@ std::string RegsLINE() {
   std::snprintf(line, sizeof line, "%s PC=%04X  page=%u screen=%u mode=%u cpu=%s", fields, unsigned(reg_PC),
                 unsigned(LastPAGE), unsigned(ScrPAGE), unsigned(ModeSCR), ModelNAME(ModelCPU));
   return line;
+}
+
+void ShowHITS() {
+  for (int i = 0; i < WatchCOUNT && i < WATCH_HITS_KEPT; ++i) {
+    const WatchHIT& hit = WatchHITS[i];
+    DebugSAY("  watch %d: %s %02Xh at %04Xh (%s) by %s at %s", hit.number, hit.write ? "write" : "read",
+             unsigned(hit.value), unsigned(hit.addr), AddressNAME(hit.addr, hit.write),
+             InstrAT({hit.by_pc, hit.by_page}).text, BarePLACE(hit.by_page, hit.by_pc).c_str());
+  }
+  if (WatchCOUNT > WATCH_HITS_KEPT) DebugSAY("  and %d more accesses", WatchCOUNT - WATCH_HITS_KEPT);
 }

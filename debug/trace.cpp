@@ -13,6 +13,7 @@
 namespace {
 
 std::FILE* TraceFILE = nullptr;
+bool Held = false;
 std::string TracePATH;
 uint64_t TraceLIMIT = 0, TraceLINES = 0;
 char TraceBUFFER[1 << 16];
@@ -45,7 +46,8 @@ void TraceCLOSE() {
   if (TraceFILE) EndTRACE("ended");
 }
 
-bool TraceON() { return TraceFILE != nullptr; }
+bool TraceON() { return TraceFILE != nullptr && !Held; }
+void TraceHOLD(bool held) { Held = held; }
 
 std::string TraceSTATUS() {
   if (!TraceFILE) return "no trace";
@@ -54,11 +56,15 @@ std::string TraceSTATUS() {
   return status;
 }
 
-void TraceLINE() {
-  char fields[64];
+std::string TraceTEXT() {
+  char fields[64], line[128];
   RegsFIELDS(fields, sizeof fields);
-  const std::string instr = InstrLINE({reg_PC, ANY_PAGE}, nullptr);
-  std::fprintf(TraceFILE, "%-34s %s\n", instr.c_str(), fields);
+  std::snprintf(line, sizeof line, "%-34s %s", InstrLINE({reg_PC, ANY_PAGE}, nullptr).c_str(), fields);
+  return line;
+}
+
+void TraceLINE() {
+  std::fprintf(TraceFILE, "%s\n", TraceTEXT().c_str());
   ++TraceLINES;
   if (std::ferror(TraceFILE)) EndTRACE("stopped by a write error");
   else if (TraceLINES == TraceLIMIT) EndTRACE("complete");

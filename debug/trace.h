@@ -16,3 +16,8 @@ std::string TraceSTATUS();  // where it goes and how many lines so far
 // The line of the instruction at reg_PC. The trace ends by itself after the
 // last line allowed, or at a write error, with a note on the debugger's output.
 void TraceLINE();
+std::string TraceTEXT();  // that line's text
+
+// While held the trace writes nothing: the debugger's runs through the past
+// are not the machine's.
+void TraceHOLD(bool held);

@@ -10,6 +10,8 @@
 #include "debug/debugger.h"
 #include "frontend/sdl/sdl.h"
 
+inline constexpr unsigned HISTORY_DEFAULT_S = 60, HISTORY_MOST_S = 3600;
+
 struct HostOPTIONS {
   bool headless = false;
   bool help = false;
@@ -20,6 +22,7 @@ struct HostOPTIONS {
   DebugOPTIONS debug;
   CpuMODEL cpu = CpuMODEL::ZAVIK;
   std::string state, run, record;  // --state, --run, --record
+  unsigned history_s = HISTORY_DEFAULT_S;  // --history: seconds of the machine's time kept to go back in; 0 none
 };
 
 enum { STATUS_BAD_OPTION = 2 };

@@ -11,7 +11,9 @@
 #include "console/console.h"
 #include "cpu/cpu.h"
 #include "debug/debugger.h"
+#include "debug/reverse.h"
 #include "frontend/headless/headless.h"
+#include "frontend/history.h"
 #include "frontend/host.h"
 #include "frontend/keytape.h"
 #include "frontend/pace.h"
@@ -111,6 +113,17 @@ bool TakeAUDIO(HostOPTIONS& host, const std::string& value, std::string&) {
   return true;
 }
 
+bool TakeHISTORY(HostOPTIONS& host, const std::string& value, std::string& error) {
+  char* end = nullptr;
+  const unsigned long seconds = std::strtoul(value.c_str(), &end, 10);
+  if (*end || value[0] == '-' || seconds > HISTORY_MOST_S) {
+    error = "--history takes whole seconds from 0 to " + std::to_string(HISTORY_MOST_S) + ", not \"" + value + "\"";
+    return false;
+  }
+  host.history_s = static_cast<unsigned>(seconds);
+  return true;
+}
+
 constexpr LongOPTION LongOPTIONS[] = {
     {"--headless", nullptr, "run without a window, on a virtual clock", TakeHEADLESS},
     {"--script", "FILE", "key script for a headless run (implies --headless)", TakeSCRIPT},
@@ -125,6 +138,8 @@ constexpr LongOPTION LongOPTIONS[] = {
     {"--run", "FILE", "load a .ZAV program file after start-up and run it", TakeRUN},
     {"--state", "FILE", "go on from a saved machine state; Shift+F11/F12 save and restore it", TakeSTATE},
     {"--record", "FILE", "write the window session's keys as a key script for --headless", TakeRECORD},
+    {"--history", "SECONDS", "keep this much of the machine's time to go back in (default 60, 0 none):"
+     " Alt+F11 held rewinds, the debugger's rs rn rc th", TakeHISTORY},
     {"--help", nullptr, "this page", TakeHELP},
 };
 
@@ -215,11 +230,40 @@ void GoSTART() {
   if (!Start.run.empty()) StartPROGRAM(Start.program);
 }
 
+// Each run of the machine, the first and every one after the console,
+// starts its history where it stands.
+void ExecuteKEPT() {
+  HistoryENTER();
+  if (DebugACTIVE()) DebugEXECUTE();
+  else CPU_execute();
+  HistoryLEAVE();
+}
+
+void PastSPANNED(PastSPAN& span) {
+  const HistorySIZE held = HistoryHELD();
+  span = {HistoryFIRST(), HistoryPRESENT(), HistoryFirstMS(), SessionMachineMS(), held.states, held.inputs,
+          held.bytes};
+}
+
+// The debugger reaches the history through the front end's functions.
+void LinkHISTORY() {
+  ReverseUSE({.span = PastSPANNED,
+              .state_at = HistorySTATE,
+              .go = HistoryGO,
+              .quiet = SessionQUIET,
+              .next = HistoryNEXT,
+              .here = HistoryHERE,
+              .hold = HistoryHOLD,
+              .resume = HistoryRESUME});
+}
+
 int StartMACHINE(const HostOPTIONS& host, std::vector<char*>& machine_args) {
   Start.state = host.state;
   Start.run = host.run;
+  HistorySTART(host.history_s);
+  LinkHISTORY();
   return ZavikMAIN(static_cast<int>(machine_args.size()) - 1, machine_args.data(),
-                   {CheckSTART, GoSTART, DebugACTIVE() ? DebugEXECUTE : nullptr});
+                   {CheckSTART, GoSTART, ExecuteKEPT});
 }
 
 // What a replay of the window's session must be told on its command line:
@@ -236,6 +280,9 @@ std::string ReplayOPTIONS(const HostOPTIONS& host) {
     if (speed.back() == '.') speed.pop_back();
     options += (options.empty() ? "--speed " : " --speed ") + speed;
   }
+  // A rewind goes back as far as the history reaches.
+  if (host.history_s != HISTORY_DEFAULT_S)
+    options += (options.empty() ? "--history " : " --history ") + std::to_string(host.history_s);
   return options;
 }
 

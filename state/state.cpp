@@ -295,6 +295,8 @@ bool StateSAVE(const std::string& path, std::string& error) {
   return WriteREPLACING(path, file, error);
 }
 
+void StateTAKE(std::vector<uint8_t>& body) { body = MachineBODY(); }
+
 bool StateREAD(const std::string& path, SavedMACHINE& saved, std::string& error) {
   std::vector<uint8_t> file, body;
   if (!ReadHEAD(path, file, error)) return false;

@@ -178,9 +178,9 @@ void ToggleFULLSCREEN() {
   Display.stale = true;
 }
 
-// F11 and F12 belong to the host, with or without Shift or Ctrl: the machine
-// sees neither their press nor their release, only the modifier's own.
-enum class HostMOD { NONE, SHIFT, CTRL };
+// F11 and F12 belong to the host, with or without Shift, Ctrl or Alt: the
+// machine sees neither their press nor their release, only the modifier's own.
+enum class HostMOD { NONE, SHIFT, CTRL, ALT };
 
 struct HostKEY {
   SDL_Scancode key;
@@ -203,6 +203,21 @@ void AskSAVE() { SessionASK(HostACTION::SAVE, Options.state); }
 void AskRESTORE() { SessionASK(HostACTION::RESTORE, Options.state); }
 void AskSHOT() { SessionASK(HostACTION::SHOT); }
 void AskWARP() { SessionASK(HostACTION::WARP); }
+// Held: the machine runs backwards until F11 goes up.
+bool Rewinding = false;
+void AskREWIND() {
+  Rewinding = true;
+  SessionRewindKEY(true);
+}
+
+// F11 going up ends a rewind, whatever was released first; the machine then
+// goes on with the modifiers held now, not those of its past.
+void EndREWIND() {
+  if (!Rewinding) return;
+  Rewinding = false;
+  SessionRewindKEY(false);
+  SessionSHIFT(ShiftBITS(SDL_GetModState()));
+}
 
 constexpr HostKEY HostKEYS[] = {
     {SDL_SCANCODE_F11, HostMOD::NONE, ToggleFULLSCREEN},
@@ -211,17 +226,20 @@ constexpr HostKEY HostKEYS[] = {
     {SDL_SCANCODE_F11, HostMOD::SHIFT, AskSAVE},
     {SDL_SCANCODE_F12, HostMOD::SHIFT, AskRESTORE},
     {SDL_SCANCODE_F12, HostMOD::CTRL, StopMACHINE},
+    {SDL_SCANCODE_F11, HostMOD::ALT, AskREWIND},
 };
 
 HostMOD ModOF(uint16_t sdl_mod) {
   if (sdl_mod & KMOD_CTRL) return HostMOD::CTRL;
   if (sdl_mod & KMOD_SHIFT) return HostMOD::SHIFT;
+  if (sdl_mod & KMOD_ALT) return HostMOD::ALT;
   return HostMOD::NONE;
 }
 
 bool HotKEY(const SDL_KeyboardEvent& key) {
   const SDL_Scancode code = key.keysym.scancode;
   if (code != SDL_SCANCODE_F11 && code != SDL_SCANCODE_F12) return false;
+  if (key.type == SDL_KEYUP && code == SDL_SCANCODE_F11) EndREWIND();
   if (key.type != SDL_KEYDOWN || key.repeat) return true;
   for (const HostKEY& host : HostKEYS)
     if (host.key == code && host.mod == ModOF(key.keysym.mod)) host.act();
@@ -357,6 +375,7 @@ void SdlSTART(const SdlOPTIONS& options) {
   TitleSTATUS.clear();
   TitleNOTICE.clear();
   Display = {};
+  Rewinding = false;
   SessionSTART({.pump = Pump,
                 .poll = Poll,
                 .pace = Pace,
