@@ -390,3 +390,23 @@ void HistoryRESUME() {
 HistorySIZE HistoryHELD() {
   return {States, Entries.size() - States, HeldBYTES + Entries.size() * sizeof(PastENTRY)};
 }
+
+namespace {
+
+void SpanNOW(PastSPAN& span) {
+  const HistorySIZE held = HistoryHELD();
+  span = {HistoryFIRST(), HistoryPRESENT(), HistoryFirstMS(), SessionMachineMS(), held.states, held.inputs, held.bytes};
+}
+
+}  // namespace
+
+PastLINK HistoryLINK() {
+  return {.span = SpanNOW,
+          .state_at = HistorySTATE,
+          .go = HistoryGO,
+          .quiet = SessionQUIET,
+          .next = HistoryNEXT,
+          .here = HistoryHERE,
+          .hold = HistoryHOLD,
+          .resume = HistoryRESUME};
+}

@@ -20,6 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "debug/reverse.h"
+
 // From now on the last `seconds` of the machine's time are kept; 0 keeps
 // none. Whatever was kept is let go.
 void HistorySTART(unsigned seconds);
@@ -77,3 +79,7 @@ struct HistorySIZE {
   size_t states, inputs, bytes;
 };
 HistorySIZE HistoryHELD();
+
+// The history as the debugger reaches it (debug/reverse.h): the front end
+// hands this table to ReverseUSE.
+PastLINK HistoryLINK();

@@ -239,29 +239,11 @@ void ExecuteKEPT() {
   HistoryLEAVE();
 }
 
-void PastSPANNED(PastSPAN& span) {
-  const HistorySIZE held = HistoryHELD();
-  span = {HistoryFIRST(), HistoryPRESENT(), HistoryFirstMS(), SessionMachineMS(), held.states, held.inputs,
-          held.bytes};
-}
-
-// The debugger reaches the history through the front end's functions.
-void LinkHISTORY() {
-  ReverseUSE({.span = PastSPANNED,
-              .state_at = HistorySTATE,
-              .go = HistoryGO,
-              .quiet = SessionQUIET,
-              .next = HistoryNEXT,
-              .here = HistoryHERE,
-              .hold = HistoryHOLD,
-              .resume = HistoryRESUME});
-}
-
 int StartMACHINE(const HostOPTIONS& host, std::vector<char*>& machine_args) {
   Start.state = host.state;
   Start.run = host.run;
   HistorySTART(host.history_s);
-  LinkHISTORY();
+  ReverseUSE(HistoryLINK());
   return ZavikMAIN(static_cast<int>(machine_args.size()) - 1, machine_args.data(),
                    {CheckSTART, GoSTART, ExecuteKEPT});
 }
