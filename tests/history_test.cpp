@@ -90,7 +90,7 @@ class HistoryTest : public MachineTest {
   // The machine at its start with the workload, on a new headless clock,
   // with the script's keys, a shift and a state saved and restored, the
   // history kept from the first instruction.
-  void Fresh(const RunCASE& c) {
+  void Fresh(const RunCASE& c, bool keys = true) {
     HeadlessSTART(ScriptEND::RUN_ON);
     BackEND backend = SessionBACKEND();
     backend.edge = NoteEDGE;
@@ -116,9 +116,14 @@ class HistoryTest : public MachineTest {
     PollCOUNT = 1;
     SetInstrTOTAL(0);
     CpuCYCLES = 0;
-    // The milliseconds of the script are polls at full speed and emulated
-    // milliseconds in kept time: the keys fall among the first passes.
-    const unsigned unit = c.hz ? 20 : 1;
+    if (keys) ScriptKEYS(c.hz ? 20 : 1);
+    HistorySTART(60);
+    HistoryENTER();
+  }
+
+  // The milliseconds of the script are polls at full speed and emulated
+  // milliseconds in kept time: the keys fall among the first passes.
+  void ScriptKEYS(unsigned unit) {
     ScriptWAIT(40 * unit);
     ScriptPRESS(0x1E);  // a
     ScriptSAVE(Path("mid.state"));
@@ -134,8 +139,6 @@ class HistoryTest : public MachineTest {
     ScriptSHIFT(0);
     ScriptWAIT(400 * unit);
     ScriptPRESS(0x22);  // g, long after the others
-    HistorySTART(60);
-    HistoryENTER();
   }
 
   std::string Path(const std::string& name) const { return (dir / name).string(); }
@@ -227,4 +230,96 @@ TEST_F(HistoryTest, GoingBackGivesTheMachineAForwardRunHadThereAndWhatItDidNext)
       EXPECT_EQ(EdgesAFTER(Edges, heard_ahead), forward_edges);
     }
   }
+}
+
+// Behind the present the recorded future holds until something new comes:
+// a key handed at the prompt, or the machine changed there.
+TEST_F(HistoryTest, NewInputDropsTheFuture) {
+  const RunCASE c = {CpuMODEL::ZAVIK, 0, 3000000, {}, 0};
+  for (const bool key : {true, false}) {
+    SCOPED_TRACE(key ? "a key at the prompt" : "a byte changed at the prompt");
+    Fresh(c);
+    Run(c.ahead);
+    const std::string ahead = Saved();
+    ASSERT_TRUE(HistoryGO(2000000));
+    EXPECT_EQ(HistoryPRESENT(), c.ahead);
+    HistoryHOLD();
+    if (key) {
+      SessionKEY(true, 0x2E);  // c, in column 4 too
+      HostIDLE();
+    } else {
+      Poke(0xE900, {0x42});
+    }
+    HistoryRESUME();
+    EXPECT_FALSE(HistoryBEHIND());
+    EXPECT_EQ(HistoryPRESENT(), 2000000u);
+    Run(c.ahead - 2000000);
+    EXPECT_FALSE(Saved() == ahead) << "the new input made another machine";
+    // The new run is the history now: back into it is exact too.
+    const std::string now = Saved();
+    ASSERT_TRUE(HistoryGO(2500000));
+    ASSERT_TRUE(HistoryGO(c.ahead));
+    EXPECT_TRUE(Saved() == now);
+  }
+}
+
+// A rewind step goes back by the machine's time: it finds the machine as
+// it was then, and from there the script's next keys come at the same
+// places in the machine's time as in a run that never went back.
+TEST_F(HistoryTest, ARewindStepGoesBackToTheMachineOfThatMoment) {
+  for (const uint32_t hz : {0u, 2000000u}) {
+    SCOPED_TRACE(hz ? "kept time" : "full speed");
+    const RunCASE c = {CpuMODEL::ZAVIK, hz, 0, {}, 0};
+    const auto Script = [this](bool rewind) {
+      ScriptWAIT(300);
+      ScriptSAVE(Path("then.state"));
+      if (rewind) {
+        ScriptWAIT(700);
+        ScriptPRESS(0x1E);  // a key whose future the rewind drops
+        ScriptWAIT(100);
+        ScriptREWIND(800);
+        ScriptSAVE(Path("back.state"));
+      }
+      ScriptWAIT(50);
+      ScriptPRESS(0x20);
+      ScriptWAIT(150);
+      ScriptSAVE(Path(rewind ? "on.state" : "straight.state"));
+      ScriptWAIT(1);
+      ScriptPRESS(SCAN_F10);  // ends the run at the next poll
+    };
+    Fresh(c, false);
+    Script(false);
+    CPU_execute();
+    const std::string then = ReadFILE("then.state");
+    Fresh(c, false);
+    Script(true);
+    CPU_execute();
+    EXPECT_FALSE(HistoryBEHIND()) << "the future gone";
+    EXPECT_TRUE(ReadFILE("back.state") == then);
+    EXPECT_TRUE(ReadFILE("on.state") == ReadFILE("straight.state"));
+    EXPECT_NE(ReadFILE("on.state"), then);
+  }
+}
+
+// Only the last seconds are kept: older states and input go, and going to
+// an instruction before the history's start finds its start.
+TEST_F(HistoryTest, OnlyTheLastSecondsAreKept) {
+  const RunCASE c = {CpuMODEL::ZAVIK, 2000000, 0, {}, 0};
+  Fresh(c);
+  HistorySTART(3);
+  HistoryENTER();
+  std::vector<size_t> bytes;
+  for (int i = 0; i < 4; ++i) {
+    Run(6000000);  // about 17 s of the machine's time
+    const uint64_t first_ms = HistoryFirstMS();
+    EXPECT_GE(first_ms + 4000, SessionMachineMS());
+    EXPECT_LE(first_ms + 3000, SessionMachineMS());
+    EXPECT_LE(HistoryHELD().states, 5u);
+    bytes.push_back(HistoryHELD().bytes);
+  }
+  EXPECT_LT(bytes.back(), bytes.front() * 2) << "what is held stays bounded";
+  const uint64_t now = InstrTOTAL();
+  ASSERT_TRUE(HistoryGO(0));
+  EXPECT_EQ(InstrTOTAL(), HistoryFIRST());
+  EXPECT_GT(HistoryFIRST(), now - 3000000);
 }
