@@ -1,14 +1,14 @@
 // The machine's past: states and the input between them, in one list in
 // the order they came, a state first. A state is the machine's state body
 // (state/state.h) cut into pages; a page that did not change since the state
-// before is that state's page, shared, and a changed one is packed with zlib
-// at its fastest, so a state costs little more than what its interval wrote.
+// before is that state's page, shared, and a changed one is packed with LZ4,
+// so a state costs little more than what its interval wrote.
 // With it go the counts the body leaves to the host: the session's count of
 // instructions, the poll's full count, the clock states in kept time, and
 // the session's own marks.
 #include "frontend/history.h"
 
-#include <zlib.h>
+#include <lz4.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,16 +17,19 @@
 #include <vector>
 
 #include "cpu/cpu.h"
+#include "debug/reverse.h"
 #include "frontend/session.h"
 #include "platform/platform.h"
 #include "state/state.h"
 
 namespace {
 
-// A state at least every 2^23 instructions (512 polls, a few hundredths of a
-// second of the host at full speed) and every second of the machine's time:
-// going to any instruction then replays at most that much.
-constexpr uint64_t STATE_INSTRUCTIONS = uint64_t{1} << 23;
+// A state every second of the machine's time (at full speed 1,000 polls, 16
+// million instructions, a few hundredths of a second of the host), and
+// every 2^24 instructions where a fast kept clock runs more in a second:
+// going to any instruction then replays at most that much. Half as far
+// apart doubled what the states cost a machine at full speed (bench/README.md).
+constexpr uint64_t STATE_INSTRUCTIONS = uint64_t{1} << 24;
 constexpr uint64_t STATE_MS = 1000;
 constexpr size_t PAGE_SIZE = 4096;
 
@@ -84,13 +87,25 @@ std::vector<uint8_t> HeldBODY;
 uint64_t EndINDEX() { return FirstINDEX + Entries.size(); }
 PastENTRY& EntryAT(uint64_t index) { return Entries[static_cast<size_t>(index - FirstINDEX)]; }
 
+// LZ4, not zlib: a state is packed while the machine waits for it, and on
+// pages of noise zlib's fastest level packs 34 MB a second where LZ4, told
+// to give up early on what does not repeat, packs 2,300; the machine's
+// usual pages, code, text and pictures, it packs as well as zlib, at 10 GB
+// a second (bench/README.md). A page that does not shrink is kept as it is.
+constexpr int LZ4_ACCELERATION = 8;
+
 PagePTR PackPAGE(const uint8_t* bytes, size_t size) {
-  uLongf packed = compressBound(size);
-  std::vector<uint8_t> out(packed);
-  compress2(out.data(), &packed, bytes, size, Z_BEST_SPEED);
-  out.resize(packed);
-  out.shrink_to_fit();
-  return std::make_shared<const PackedPAGE>(std::move(out));
+  static char packed[LZ4_COMPRESSBOUND(PAGE_SIZE)];
+  const int n = LZ4_compress_fast(reinterpret_cast<const char*>(bytes), packed, static_cast<int>(size),
+                                  static_cast<int>(sizeof packed), LZ4_ACCELERATION);
+  const auto* from = n > 0 && size_t(n) < size ? reinterpret_cast<const uint8_t*>(packed) : bytes;
+  return std::make_shared<const PackedPAGE>(std::vector<uint8_t>(from, from + (from == bytes ? size : size_t(n))));
+}
+
+void UnpackPAGE(const PackedPAGE& page, uint8_t* into, size_t size) {
+  if (page.bytes.size() == size) std::memcpy(into, page.bytes.data(), size);
+  else LZ4_decompress_safe(reinterpret_cast<const char*>(page.bytes.data()), reinterpret_cast<char*>(into),
+                           static_cast<int>(page.bytes.size()), static_cast<int>(size));
 }
 
 // The pages of a body of `size` bytes: all PAGE_SIZE long but the last.
@@ -129,9 +144,7 @@ void PutSTATE(const PastSTATE& state) {
   }
   for (size_t i = 0; i < state.pages.size(); ++i) {
     if (i < RawPAGES.size() && RawPAGES[i] == state.pages[i]) continue;
-    const PackedPAGE& page = *state.pages[i];
-    uLongf unpacked = PageLENGTH(state.size, i);
-    uncompress(Raw.body.data() + i * PAGE_SIZE, &unpacked, page.bytes.data(), page.bytes.size());
+    UnpackPAGE(*state.pages[i], Raw.body.data() + i * PAGE_SIZE, PageLENGTH(state.size, i));
   }
   RawPAGES = state.pages;
   StatePUT(Raw);

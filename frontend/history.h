@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "debug/reverse.h"
+struct PastLINK;  // debug/reverse.h
 
 // From now on the last `seconds` of the machine's time are kept; 0 keeps
 // none. Whatever was kept is let go.
