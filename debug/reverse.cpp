@@ -55,7 +55,11 @@ bool CountARG(const WordLIST& args, const char* usage, uint64_t fallback, uint64
   return true;
 }
 
-std::string Instructions(uint64_t n) { return std::to_string(n) + (n == 1 ? " instruction" : " instructions"); }
+std::string Counted(uint64_t n, const char* one, const char* more) {
+  return std::to_string(n) + " " + (n == 1 ? one : more);
+}
+
+std::string Instructions(uint64_t n) { return Counted(n, "instruction", "instructions"); }
 
 void ShowHERE() {
   ShowREGS();
@@ -318,6 +322,10 @@ bool CmdTHIST(const WordLIST& args, RunREQUEST&) {
   if (!CountARG(args, "th [N]", TRACE_DEFAULT, lines) || !Kept()) return false;
   const uint64_t now = InstrTOTAL(), first = Span().first;
   const uint64_t from = now - std::min(lines, now - first);
+  if (now == from) {
+    DebugSAY("the history starts here");
+    return false;
+  }
   if (now - from < lines) DebugSAY("the history holds the last %s", Instructions(now - from).c_str());
   PastLOOK look;
   Past.go(from);
@@ -349,8 +357,10 @@ bool CmdWHEN(const WordLIST& args, RunREQUEST&) {
   if (now < span.present) line += ", " + std::to_string(span.present - now) + " before the present";
   line += "; " + std::to_string(now - span.first) + " since the history's start";
   DebugSAY("%s", line.c_str());
-  DebugSAY("the history holds instructions %llu-%llu, from %s of the machine's time before here: %zu states and %zu inputs in %zu KB",
+  DebugSAY("the history holds instructions %llu-%llu from %s of the machine's time (here %s): %s and %s in %zu KB",
            static_cast<unsigned long long>(span.first), static_cast<unsigned long long>(span.present),
-           SecondsTEXT(span.now_ms - span.first_ms).c_str(), span.states, span.inputs, (span.bytes + 1023) / 1024);
+           SecondsTEXT(span.first_ms).c_str(), SecondsTEXT(span.now_ms).c_str(),
+           Counted(span.states, "state", "states").c_str(), Counted(span.inputs, "input", "inputs").c_str(),
+           (span.bytes + 1023) / 1024);
   return false;
 }
