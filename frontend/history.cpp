@@ -68,6 +68,10 @@ std::deque<PastENTRY> Entries;
 uint64_t FirstINDEX = 0;  // the number of Entries.front() since the history started
 size_t States = 0;
 
+// The last state of the list, which every moment of the running machine
+// asks after: kept as it is pushed, found again when the list is cut back.
+const PastSTATE* LastSTATE = nullptr;
+
 // Behind the present: the next entry to hand over, and the present itself.
 bool Behind = false;
 uint64_t Cursor = 0;
@@ -157,8 +161,10 @@ void PutSTATE(const PastSTATE& state) {
 }
 
 void Push(PastENTRY entry) {
-  if (entry.kind == PastENTRY::STATE) ++States;
   Entries.push_back(std::move(entry));
+  if (Entries.back().kind != PastENTRY::STATE) return;
+  ++States;
+  LastSTATE = Entries.back().state.get();
 }
 
 void PushSTATE() {
@@ -166,14 +172,15 @@ void PushSTATE() {
   if (!Entries.empty() && Entries.back().kind == PastENTRY::STATE && Entries.back().count == InstrTOTAL()) {
     Entries.pop_back();
     --States;
+    LastSTATE = nullptr;
   }
   Push({PastENTRY::STATE, false, 0, 0, InstrTOTAL(), TakeSTATE()});
 }
 
-const PastENTRY* LastSTATE() {
-  for (auto it = Entries.rbegin(); it != Entries.rend(); ++it)
-    if (it->kind == PastENTRY::STATE) return &*it;
-  return nullptr;
+void FindLAST() {
+  LastSTATE = nullptr;
+  for (auto it = Entries.rbegin(); it != Entries.rend() && !LastSTATE; ++it)
+    if (it->kind == PastENTRY::STATE) LastSTATE = it->state.get();
 }
 
 // Everything before the last state that is at least the kept time old goes;
@@ -261,6 +268,7 @@ void HistorySTART(unsigned seconds) {
   Seconds = seconds;
   Running = Behind = Holding = false;
   Entries.clear();
+  LastSTATE = nullptr;
   FirstINDEX = Cursor = PresentCOUNT = 0;
   States = 0;
   Raw.body.clear();
@@ -308,9 +316,8 @@ void HistoryCUT() {
 
 void HistoryTICK() {
   if (!Recording() || Behind) return;
-  const PastENTRY* last = LastSTATE();
-  if (last && InstrTOTAL() - last->count < STATE_INSTRUCTIONS &&
-      SessionMachineMS() - last->state->mark.machine_ms < STATE_MS)
+  if (LastSTATE && InstrTOTAL() - LastSTATE->count < STATE_INSTRUCTIONS &&
+      SessionMachineMS() - LastSTATE->mark.machine_ms < STATE_MS)
     return;
   PushSTATE();
   Trim();
@@ -333,6 +340,7 @@ void HistoryDROP() {
   for (uint64_t i = Cursor; i < EndINDEX(); ++i)
     if (EntryAT(i).kind == PastENTRY::STATE) --States;
   Entries.erase(Entries.begin() + static_cast<std::ptrdiff_t>(Cursor - FirstINDEX), Entries.end());
+  FindLAST();
 }
 
 uint64_t HistoryFIRST() { return Entries.empty() ? InstrTOTAL() : Entries.front().count; }

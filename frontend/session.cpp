@@ -218,7 +218,7 @@ void HearEDGES() {
 
 // The host's time the machine ran, up to a moment of its run.
 void RunTO(uint64_t now) {
-  RunWALL += std::min(now - LastWALL, RUN_GAP_MS);
+  if (now > LastWALL) RunWALL += std::min(now - LastWALL, RUN_GAP_MS);
   LastWALL = now;
 }
 
@@ -323,7 +323,10 @@ void Rewound(uint64_t from_ms) {
 constexpr unsigned REWIND_STEP_MS = 1000 / 60;
 
 bool RunBACKWARDS() {
-  if (!RewindHELD || !CanREWIND()) return RewindHELD = false;
+  if (!RewindHELD || !CanREWIND()) {
+    RewindHELD = false;
+    return false;
+  }
   const uint64_t from_ms = MachineMS, since = Back.now_ms();
   SessionQUIET(true);
   while (RewindHELD && !HostQUIT()) {
