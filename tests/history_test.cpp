@@ -2,8 +2,9 @@
 // machine is, as a whole state file, what a forward run stopped there is,
 // and from there it does what that run did, the recorded input handed again
 // at its moments; new input drops what came after. On both processor
-// models, at full speed and in kept time, with keys, page and video-mode
-// switches and a state restored from a file in the stretch gone back over.
+// models, at full speed and in kept time, with keys, RAM-page, video-mode
+// and screen-page switches and a state restored from a file in the stretch
+// gone back over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,9 +30,9 @@ namespace {
 
 // Runs in every RAM page at 0100h: fills C000h-E7FFh of the selected page
 // (the screen's planes in pages 0 and 1) with the keyboard's rows of column
-// 4 mixed with the address and the pass, then selects RAM page B & 3 and
-// video mode (B >> 1) & 7 and sounds the speaker on odd passes: a pass is
-// 102,400 instructions.
+// 4 mixed with the address and the pass, then selects RAM page B & 3, video
+// mode (B >> 1) & 7 and screen page (B >> 3) & 3, and sounds the speaker on
+// odd passes: a pass is 102,400 instructions.
 const uint8_t DrawLOAD[] = {
     0x31, 0xF0, 0xF3,  // 0100 LXI SP,F3F0h
     0x21, 0x00, 0xC0,  // 0103 LXI H,C000h
@@ -54,13 +55,17 @@ const uint8_t DrawLOAD[] = {
     0xE6, 0x07,        // 0121 ANI 07h
     0x32, 0x00, 0xF8,  // 0123 STA F800h
     0x78,              // 0126 MOV A,B
-    0xE6, 0x01,        // 0127 ANI 01h
-    0xCA, 0x30, 0x01,  // 0129 JZ 0130h
-    0xFB,              // 012C EI
-    0xC3, 0x31, 0x01,  // 012D JMP 0131h
-    0xF3,              // 0130 DI
-    0x21, 0x00, 0xC0,  // 0131 LXI H,C000h
-    0xC3, 0x06, 0x01,  // 0134 JMP 0106h
+    0x0F, 0x0F, 0x0F,  // 0127 RRC; RRC; RRC
+    0xE6, 0x03,        // 012A ANI 03h
+    0x32, 0x00, 0xFA,  // 012C STA FA00h
+    0x78,              // 012F MOV A,B
+    0xE6, 0x01,        // 0130 ANI 01h
+    0xCA, 0x39, 0x01,  // 0132 JZ 0139h
+    0xFB,              // 0135 EI
+    0xC3, 0x3A, 0x01,  // 0136 JMP 013Ah
+    0xF3,              // 0139 DI
+    0x21, 0x00, 0xC0,  // 013A LXI H,C000h
+    0xC3, 0x06, 0x01,  // 013D JMP 0106h
 };
 
 std::vector<std::string> Edges;
