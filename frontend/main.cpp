@@ -138,8 +138,8 @@ constexpr LongOPTION LongOPTIONS[] = {
     {"--run", "FILE", "load a .ZAV program file after start-up and run it", TakeRUN},
     {"--state", "FILE", "go on from a saved machine state; Shift+F11/F12 save and restore it", TakeSTATE},
     {"--record", "FILE", "write the window session's keys as a key script for --headless", TakeRECORD},
-    {"--history", "SECONDS", "keep this much of the machine's time to go back in (default 60, 0 none):"
-     " Alt+F11 held rewinds, the debugger's rs rn rc th", TakeHISTORY},
+    {"--history", "SECONDS", "keep the machine's last SECONDS to go back in (default 60, 0 none); hold Alt+F11 to rewind",
+     TakeHISTORY},
     {"--help", nullptr, "this page", TakeHELP},
 };
 
