@@ -4,7 +4,8 @@
 # down and in stripes while one is; Alt+F11 held takes the picture back,
 # and once released the machine goes on from there, a key typed then drawing
 # stripes where the solid columns had been. The session is recorded with
-# --record, the rewind with it, and its headless replay must write the same
+# --record, the rewind with it, and its headless replay (told the speed and
+# the history, as the recording's opening comment says) must write the same
 # screenshots byte for byte.
 # Usage: xvfb_rewind_test.sh ZAVEMU FIRMWARE_DIR. Exits 77 (skipped) when
 # Xvfb is not installed.
@@ -33,7 +34,7 @@ for dir in a b; do
   cp monitor2.rom rom_disk.rom "$dir/" && zav >"$dir/DRAW.ZAV" || fail "cannot fill $dir"
 done
 cd a || exit 1
-timeout 120 "$emu" --speed 2 --record session.txt --run DRAW.ZAV >../out.txt 2>../err.txt &
+timeout 120 "$emu" --speed 2 --history 30 --record session.txt --run DRAW.ZAV >../out.txt 2>../err.txt &
 emu_pid=$!
 find_window
 
@@ -68,9 +69,11 @@ status=$?
 emu_pid=
 [ "$status" -eq 0 ] || fail "Esc in the console should end with status 0, not $status"
 grep -q "^rewind [0-9]" session.txt || fail "the recording has no rewind step"
+grep -q "^# .*zavemu --headless --speed 2 --history 30 --script FILE" session.txt ||
+  fail "the recording does not name the speed and the history its replay needs"
 
 cd ../b || exit 1
-timeout 120 "$emu" --headless --speed 2 --script ../a/session.txt --run DRAW.ZAV >out.txt 2>replay-err.txt ||
+timeout 120 "$emu" --headless --speed 2 --history 30 --script ../a/session.txt --run DRAW.ZAV >out.txt 2>replay-err.txt ||
   fail "the replay failed: $(cat replay-err.txt)"
 shots=0
 for shot in ../a/zavemu-*.png; do
