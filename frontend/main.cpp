@@ -15,7 +15,9 @@
 #include "debug/debugger.h"
 #include "debug/trace.h"
 #include "frontend/config.h"
+#include "debug/reverse.h"
 #include "frontend/headless/headless.h"
+#include "frontend/history.h"
 #include "frontend/host.h"
 #include "frontend/keytape.h"
 #include "frontend/pace.h"
@@ -170,6 +172,17 @@ bool TakeVOLUME(HostOPTIONS& host, const std::string& value, std::string& error)
   return true;
 }
 
+bool TakeHISTORY(HostOPTIONS& host, const std::string& value, std::string& error) {
+  char* end = nullptr;
+  const unsigned long seconds = std::strtoul(value.c_str(), &end, 10);
+  if (*end || value[0] == '-' || seconds > HISTORY_MOST_S) {
+    error = "--history takes whole seconds from 0 to " + std::to_string(HISTORY_MOST_S) + ", not \"" + value + "\"";
+    return false;
+  }
+  host.history_s = static_cast<unsigned>(seconds);
+  return true;
+}
+
 constexpr LongOPTION LongOPTIONS[] = {
     {"--headless", nullptr, "run without a window, on a virtual clock", TakeHEADLESS},
     {"--script", "FILE", "key script for a headless run (implies --headless)", TakeSCRIPT},
@@ -192,6 +205,8 @@ constexpr LongOPTION LongOPTIONS[] = {
      TakeAUTOSAVE},
     {"--volume", "0-100", "the window's sound, of its full level (default 100); --audio records it all",
      TakeVOLUME},
+    {"--history", "SECONDS", "keep the machine's last SECONDS to go back in (default 60, 0 none); hold Alt+Shift+F11 to rewind",
+     TakeHISTORY},
     {"--help", nullptr, "this page", TakeHELP},
 };
 
@@ -380,6 +395,15 @@ void EndMACHINE() {
   if (Start.autosave && Start.started) SessionDO(HostACTION::AUTOSAVE, "");
 }
 
+// Each run of the machine, the first and every one after the console,
+// starts its history where it stands.
+void ExecuteKEPT() {
+  HistoryENTER();
+  if (DebugACTIVE()) DebugEXECUTE();
+  else CPU_execute();
+  HistoryLEAVE();
+}
+
 // --resume goes on from the automatic save; --state then names only the
 // file of Shift+F11 and Shift+F12.
 int StartMACHINE(const HostOPTIONS& host, std::vector<char*>& machine_args) {
@@ -387,11 +411,10 @@ int StartMACHINE(const HostOPTIONS& host, std::vector<char*>& machine_args) {
   Start.run = host.run;
   Start.resume = host.resume;
   Start.autosave = host.autosave < 0 ? !host.headless : host.autosave == 1;
+  HistorySTART(host.history_s);
+  ReverseUSE(HistoryLINK());
   return ZavikMAIN(static_cast<int>(machine_args.size()) - 1, machine_args.data(),
-                   {.check = CheckSTART,
-                    .go = GoSTART,
-                    .execute = DebugACTIVE() ? DebugEXECUTE : nullptr,
-                    .end = EndMACHINE});
+                   {.check = CheckSTART, .go = GoSTART, .execute = ExecuteKEPT, .end = EndMACHINE});
 }
 
 // What a replay of the window's session must be told on its command line:
@@ -408,6 +431,9 @@ std::string ReplayOPTIONS(const HostOPTIONS& host) {
     if (speed.back() == '.') speed.pop_back();
     options += (options.empty() ? "--speed " : " --speed ") + speed;
   }
+  // A rewind goes back as far as the history reaches.
+  if (host.history_s != HISTORY_DEFAULT_S)
+    options += (options.empty() ? "--history " : " --history ") + std::to_string(host.history_s);
   return options;
 }
 

@@ -5,6 +5,8 @@
 #include <deque>
 #include <filesystem>
 
+#include "cpu/cpu.h"
+#include "frontend/history.h"
 #include "frontend/keytape.h"
 #include "frontend/pace.h"
 #include "frontend/soundfile.h"
@@ -54,6 +56,20 @@ std::deque<HostEVENT> Pasted;
 bool F10SEEN = false;
 unsigned HeardHZ = 0, HeardSTARTS = 0;
 
+// The machine's time on its timeline, and the host's time it ran, which a
+// rewind follows; moments further apart than this stood between (the
+// console, a stop), not ran.
+uint64_t MachineMS = 0;
+uint64_t RunWALL = 0, LastWALL = 0;
+constexpr uint64_t RUN_GAP_MS = 50;
+// The sound's instants are the clock states plus this: going back sets the
+// states back, and the sound goes on from where it was.
+uint64_t SoundSHIFT = 0;
+unsigned QuietDEPTH = 0;
+uint64_t QuietHEARD = 0;  // the sound's instant where the history's runs began
+bool RewindHELD = false;
+bool Idling = false;  // the debugger's prompt has the session
+
 bool IsMODIFIER(uint8_t scan) { return ModifierBIT(scan) != 0; }
 
 // The bits the keyboard model comes to at this key, for a host that keeps
@@ -64,18 +80,24 @@ uint8_t BitsAT(const HostEVENT& key) {
   return static_cast<uint8_t>(key.down ? KbdSHIFT() | bit : KbdSHIFT() & ~bit);
 }
 
+void PutKEY(bool down, uint8_t scan, uint8_t bits) {
+  KbdSETSHIFT(bits);
+  if (down) KeyDOWN(scan);
+  else KeyUP(scan);
+  if (down && scan == SCAN_F10) F10SEEN = true;
+}
+
 void HandKEY(const HostEVENT& key) {
   const uint8_t bits = BitsAT(key);
   TapeKEY(FoldAT, key.down, key.scan, bits);
-  KbdSETSHIFT(bits);
-  if (key.down) KeyDOWN(key.scan);
-  else KeyUP(key.scan);
-  if (key.down && key.scan == SCAN_F10) F10SEEN = true;
+  PutKEY(key.down, key.scan, bits);
+  HistoryKEY(key.down, key.scan, bits);
 }
 
 void HandSHIFT(uint8_t bits) {
   TapeSHIFT(FoldAT, bits);
   KbdSETSHIFT(bits);
+  HistorySHIFT(bits);
 }
 
 // The tone that sounds moves between the emulated-time sound and the
@@ -112,17 +134,26 @@ bool ResetNOW() {
   return true;
 }
 
+// A machine changed by a host action starts its history anew from there.
+bool Cut(bool changed) {
+  if (changed) HistoryCUT();
+  return changed;
+}
+
+bool RunBACKWARDS();
+
 bool Perform(HostACTION action, const std::string& path) {
   switch (action) {
     case HostACTION::SAVE: return ActSAVE(path);
-    case HostACTION::RESTORE: return ActRESTORE(path);
-    case HostACTION::DROP: return DropFILE(path);
+    case HostACTION::RESTORE: return Cut(ActRESTORE(path));
+    case HostACTION::DROP: return Cut(DropFILE(path));
     case HostACTION::SHOT: return ActSHOT(path);
     case HostACTION::WARP: return ToggleWARP();
     case HostACTION::RESET: return ResetNOW();
     case HostACTION::SLOT_SAVE:
     case HostACTION::SLOT_RESTORE:
     case HostACTION::AUTOSAVE: return ActSLOT(action, path);
+    case HostACTION::REWIND: return RunBACKWARDS();
   }
   return false;
 }
@@ -145,7 +176,6 @@ enum class HandRULE { RUNNING, ONE, ALL };
 // What the moment now takes, while the machine's poll, slice or prompt, or
 // the console's wait or delay, has the session.
 HandRULE Moment = HandRULE::RUNNING;
-bool Idling = false;  // the machine stands at a debugger's prompt
 
 // A program sees a key only while it reads the key's column, and may be
 // busy for many polls (drawing a dump, scrolling the screen): a pasted key
@@ -223,20 +253,39 @@ void HearTONE() {
 void HearEDGES() {
   std::vector<ToneCHANGE>& edges = ToneEDGES();
   for (const ToneCHANGE& edge : edges) {
-    RecordTONE(edge.hz, edge.tick);
+    const uint64_t heard = edge.tick + SoundSHIFT;
+    RecordTONE(edge.hz, heard);
     if (KeptWARP()) Back.tone(edge.hz);
-    else Back.edge(edge.hz, edge.tick);
+    else Back.edge(edge.hz, heard);
   }
   edges.clear();
+}
+
+// The host's time the machine ran, up to a moment of its run.
+void RunTO(uint64_t now) {
+  if (now > LastWALL) RunWALL += std::min(now - LastWALL, RUN_GAP_MS);
+  LastWALL = now;
+}
+
+// At a moment of the machine behind the present, what was handed there
+// before is handed again first. The session clock counts only moments
+// that make new history.
+void Advance(uint64_t ms) {
+  if (!HistoryBEHIND()) ClockMS += ms;
+  FoldAT = ClockMS;
 }
 
 // In kept time the events come at the slices instead.
 void Poll() {
   F10SEEN = false;
-  if (KeptHZ) return;
+  if (!KeptHZ) ++MachineMS;
+  if (HistoryBEHIND()) HistoryHERE();
+  if (KeptHZ || QuietDEPTH) return;
   HearTONE();
-  FoldAT = ++ClockMS;
+  RunTO(Back.now_ms());
+  Advance(1);
   TakeINPUT(HandRULE::RUNNING);
+  HistoryTICK();
   RecordTO(Back.now_ms());
   Back.poll();
 }
@@ -244,18 +293,98 @@ void Poll() {
 // A slice still in the millisecond of the last one takes no input: the
 // headless run would have taken it at that moment already.
 void Slice(uint64_t cycle) {
-  LastCYCLE = cycle;
-  HearEDGES();
-  RecordTO(cycle);
-  Back.pace(cycle);
   const uint64_t ms = cycle * 1000 / KeptHZ;
-  const bool moved = ms > SliceMS;
-  if (moved) ClockMS += ms - SliceMS;
+  const uint64_t moved = ms > SliceMS ? ms - SliceMS : 0;
   SliceMS = ms;
+  MachineMS += moved;
+  if (HistoryBEHIND()) HistoryHERE();
+  if (QuietDEPTH) return;
+  LastCYCLE = cycle + SoundSHIFT;
+  HearEDGES();
+  RecordTO(LastCYCLE);
+  Back.pace(LastCYCLE);
   if (!moved) return;
-  FoldAT = ClockMS;
+  RunTO(Back.now_ms());
+  Advance(moved);
   TakeINPUT(HandRULE::RUNNING);
+  HistoryTICK();
   Back.poll();
+}
+
+// The sound stops where the machine stood when the history's runs began,
+// and goes on from the same instant with the tone of where they left it.
+void BeginQUIET() {
+  QuietHEARD = CpuCYCLES + SoundSHIFT;
+  if (KeptHZ) {
+    HearEDGES();
+    RecordTONE(0, QuietHEARD);
+    if (KeptWARP()) Back.tone(0);
+    else Back.edge(0, QuietHEARD);
+  } else {
+    RecordTONE(0, Back.now_ms());
+    Back.tone(0);
+  }
+}
+
+void EndQUIET() {
+  SoundSHIFT = QuietHEARD - CpuCYCLES;
+  ToneEDGES().clear();
+  if (KeptHZ && SpeakerHZ()) ToneEDGES().push_back({CpuCYCLES, SpeakerHZ()});
+  HeardHZ = 0;
+  HeardSTARTS = ToneSTARTS() - 1;
+  LastWALL = Back.now_ms();
+}
+
+// Backwards, only where the machine runs and makes its history.
+bool CanREWIND() {
+  if (!HistoryON()) {
+    SessionTELL("no history is kept (--history 0)");
+    return false;
+  }
+  if (!HistoryRUNNING() || Moment != HandRULE::RUNNING || Idling) {
+    SessionTELL(Idling ? "at the debugger's prompt rs, rn and rc go back" : "the machine goes back only while it runs");
+    return false;
+  }
+  return true;
+}
+
+std::string SecondsTEXT(uint64_t ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", double(ms) / 1000);
+  return text;
+}
+
+// Back from the present: the recording says by how much of the machine's
+// time, which takes a replay back to the same moment.
+void Rewound(uint64_t from_ms) {
+  HistoryDROP();
+  const uint64_t back = from_ms - MachineMS;
+  TapeSTEP(FoldAT, "rewind", std::to_string(back));
+  SessionTELL("went back " + SecondsTEXT(back) + (MachineMS == HistoryFirstMS() ? ", to the start of the history" : ""));
+}
+
+// A frame's worth of the host's time at a step; each step goes back as far
+// as the machine had run in the host's time since the key went down.
+constexpr unsigned REWIND_STEP_MS = 1000 / 60;
+
+bool RunBACKWARDS() {
+  if (!RewindHELD || !CanREWIND()) {
+    RewindHELD = false;
+    return false;
+  }
+  const uint64_t from_ms = MachineMS, since = Back.now_ms();
+  SessionQUIET(true);
+  while (RewindHELD && !HostQUIT()) {
+    Back.sleep(REWIND_STEP_MS);
+    HistoryGoMS(HistoryMsBACK(Back.now_ms() - since));
+    Back.notice("rewinding: " + SecondsTEXT(from_ms - MachineMS) + " back");
+    Back.present();
+  }
+  SessionQUIET(false);
+  Rewound(from_ms);
+  // The key the machine last saw down in its past is not held now.
+  if (!(KbdSCAN() & SCAN_BREAK)) HandKEY(KeyEVENT(false, KbdSCAN(), SHIFT_AS_KEYS));
+  return true;
 }
 
 // The clock moves on at least 1 ms, so that the headless run, which jumps
@@ -288,6 +417,11 @@ void Bell() { Back.bell(); }
 void SessionSTART(const BackEND& backend) {
   Back = backend;
   ClockMS = FoldAT = SliceMS = LastCYCLE = 0;
+  MachineMS = RunWALL = SoundSHIFT = 0;
+  LastWALL = Back.now_ms();
+  QuietDEPTH = 0;
+  RewindHELD = Idling = false;
+  HistorySTART(0);
   Queue.clear();
   Pasted.clear();
   F10SEEN = false;
@@ -408,6 +542,8 @@ void SessionASK(HostACTION action, const std::string& path) {
 
 bool SessionDO(HostACTION action, const std::string& path) { return Perform(action, path); }
 
+void SessionShiftNOW(uint8_t shift) { HandSHIFT(shift); }
+
 bool SessionKeyNOW(bool down, uint8_t scan) {
   if (HoldsF10(down, scan)) return false;
   HandKEY(KeyEVENT(down, scan, SHIFT_AS_KEYS));
@@ -431,4 +567,36 @@ void SessionTELL(const std::string& message) {
 void SessionQUIT() {
   TapeEND(FoldAT);
   RequestQUIT();
+}
+
+uint64_t SessionMachineMS() { return MachineMS; }
+
+SessionMARK SessionMARKED() { return {MachineMS, SliceMS, RunWALL, F10SEEN}; }
+
+void SessionMARKAT(const SessionMARK& mark) {
+  MachineMS = mark.machine_ms;
+  SliceMS = mark.slice_ms;
+  RunWALL = mark.wall_ms;
+  F10SEEN = mark.f10_seen;
+}
+
+void SessionPastKEY(bool down, uint8_t scan, uint8_t shift) { PutKEY(down, scan, shift); }
+void SessionPastSHIFT(uint8_t shift) { KbdSETSHIFT(shift); }
+
+void SessionQUIET(bool on) {
+  if (on && QuietDEPTH++ == 0) BeginQUIET();
+  if (!on && --QuietDEPTH == 0) EndQUIET();
+}
+
+void SessionRewindKEY(bool down) {
+  if (down && !RewindHELD) SessionASK(HostACTION::REWIND);
+  RewindHELD = down;
+}
+
+bool SessionREWIND(uint64_t ms) {
+  if (!CanREWIND()) return false;
+  const uint64_t from_ms = MachineMS;
+  HistoryGoMS(from_ms > ms ? from_ms - ms : 0);
+  Rewound(from_ms);
+  return true;
 }

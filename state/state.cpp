@@ -324,6 +324,8 @@ bool StateSAVE(const std::string& path, std::string& error) {
   return false;
 }
 
+void StateTAKE(std::vector<uint8_t>& body) { body = MachineBODY(); }
+
 namespace {
 
 // A whole state file, read or handed over, checked against this machine.

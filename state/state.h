@@ -26,6 +26,10 @@ bool StateSAVE(const std::string& path, std::string& error);
 bool StateREAD(const std::string& path, SavedMACHINE& saved, std::string& error);
 void StatePUT(const SavedMACHINE& saved);
 
+// The body as StateSAVE packs it, taken in memory without a file, for a
+// host that keeps states of its own (the history); StatePUT puts it back.
+void StateTAKE(std::vector<uint8_t>& body);
+
 bool StateRESTORE(const std::string& path, std::string& error);  // StateREAD, then StatePUT
 
 // The same file as bytes in memory, for a host that keeps the states itself

@@ -192,7 +192,7 @@ void ToggleFULLSCREEN() {
 // F11 and F12 belong to the host, with or without Shift, Ctrl or Alt: the
 // machine sees neither their press nor their release, only the modifier's
 // own. (Ctrl+Alt with an F key is the desktop's: it changes the console.)
-enum class HostMOD { NONE, SHIFT, CTRL, ALT, CTRL_SHIFT };
+enum class HostMOD { NONE, SHIFT, CTRL, ALT, CTRL_SHIFT, ALT_SHIFT };
 
 struct HostKEY {
   SDL_Scancode key;
@@ -216,6 +216,21 @@ void AskRESTORE() { SessionASK(HostACTION::RESTORE, Options.state); }
 void AskSHOT() { SessionASK(HostACTION::SHOT); }
 void AskWARP() { SessionASK(HostACTION::WARP); }
 void AskRESET() { SessionASK(HostACTION::RESET); }
+// Held: the machine runs backwards until F11 goes up.
+bool Rewinding = false;
+void AskREWIND() {
+  Rewinding = true;
+  SessionRewindKEY(true);
+}
+
+// F11 going up ends a rewind, whatever was released first; the machine then
+// goes on with the modifiers held now, not those of its past.
+void EndREWIND() {
+  if (!Rewinding) return;
+  Rewinding = false;
+  SessionRewindKEY(false);
+  SessionSHIFT(ShiftBITS(SDL_GetModState()));
+}
 
 void ToggleMUTE() {
   AudioSetMUTED(!AudioMUTED());
@@ -305,10 +320,12 @@ constexpr HostKEY HostKEYS[] = {
     {SDL_SCANCODE_F12, HostMOD::ALT, PasteCLIPBOARD},
     {SDL_SCANCODE_F11, HostMOD::CTRL_SHIFT, AskRESET},
     {SDL_SCANCODE_F12, HostMOD::CTRL_SHIFT, AspectSHOT},
+    {SDL_SCANCODE_F11, HostMOD::ALT_SHIFT, AskREWIND},
 };
 
 HostMOD ModOF(uint16_t sdl_mod) {
   if ((sdl_mod & KMOD_CTRL) && (sdl_mod & KMOD_SHIFT)) return HostMOD::CTRL_SHIFT;
+  if ((sdl_mod & KMOD_ALT) && (sdl_mod & KMOD_SHIFT)) return HostMOD::ALT_SHIFT;
   if (sdl_mod & KMOD_CTRL) return HostMOD::CTRL;
   if (sdl_mod & KMOD_SHIFT) return HostMOD::SHIFT;
   if (sdl_mod & KMOD_ALT) return HostMOD::ALT;
@@ -318,6 +335,7 @@ HostMOD ModOF(uint16_t sdl_mod) {
 bool HotKEY(const SDL_KeyboardEvent& key) {
   const SDL_Scancode code = key.keysym.scancode;
   if (code != SDL_SCANCODE_F11 && code != SDL_SCANCODE_F12) return false;
+  if (key.type == SDL_KEYUP && code == SDL_SCANCODE_F11) EndREWIND();
   if (key.type != SDL_KEYDOWN || key.repeat) return true;
   for (const HostKEY& host : HostKEYS)
     if (host.key == code && host.mod == ModOF(key.keysym.mod)) {
@@ -495,6 +513,7 @@ constexpr HostKeyLINE HostKeyLINES[] = {
     {"Ctrl+F11", "with --speed: switch between that speed and full speed"},
     {"Alt+F11", "sound off and on again (the --audio recording goes on)"},
     {"Ctrl+Shift+F11", "reset: the machine starts again at F800h, RAM kept"},
+    {"Alt+Shift+F11 held", "rewind: the machine runs backwards through its history (--history), silent"},
     {"F12", "screenshot (PNG) of the display as the machine draws it, 320x200 or 640x400"},
     {"Shift+F12", "restore the machine state from the --state file"},
     {"Shift+F12 held, 0-9", "restore that slot; 0: the automatic save of the last session"},
@@ -530,6 +549,7 @@ void SdlSTART(const SdlOPTIONS& options) {
   Display = {};
   LastFRAME = NoticeUNTIL = 0;
   FramesPerSECOND = MOST_FRAMES;
+  Rewinding = false;
   SessionSTART({.pump = Pump,
                 .poll = Poll,
                 .pace = Pace,
