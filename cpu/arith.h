@@ -10,16 +10,19 @@
 #include "cpu/core.h"
 #include "cpu/flags.h"
 
+// t is the nine-bit sum or difference; bit 4 of a ^ v ^ t is the carry or
+// borrow between the halves, which the difference table turns into the
+// chip's AC where it has to.
 template <CpuMODEL Model>
-inline uint8_t SumFLAGS(uint8_t f, uint8_t a, uint8_t v, unsigned t) {
-  return static_cast<uint8_t>((f & FLAG_KEEP) | FlagTABLE<Model>.szpc[t & 0x1FF] | ((a ^ v ^ t) & FLAG_AC));
+inline uint8_t SumFLAGS(uint8_t f, unsigned a, unsigned v, unsigned t) {
+  const unsigned table = FlagTABLE<Model>.szpc[t & 0x1FF];
+  return static_cast<uint8_t>(KeptBITS<Model>(f, FLAG_KEEP) | table | ((a ^ v ^ t) & FLAG_AC));
 }
 
 template <CpuMODEL Model>
-inline uint8_t DifferenceFLAGS(uint8_t f, uint8_t a, uint8_t v, unsigned t) {
-  const uint8_t flags = SumFLAGS<Model>(f, a, v, t);
-  if constexpr (Model == CpuMODEL::I8080) return flags ^ FLAG_AC;
-  return flags;
+inline uint8_t DifferenceFLAGS(uint8_t f, unsigned a, unsigned v, unsigned t) {
+  const unsigned table = FlagTABLE<Model>.diff[t & 0x1FF];
+  return static_cast<uint8_t>(KeptBITS<Model>(f, FLAG_KEEP) | (table ^ ((a ^ v ^ t) & FLAG_AC)));
 }
 
 template <CpuMODEL Model>
@@ -59,34 +62,34 @@ template <CpuMODEL Model>
 inline void OpANA(CoreSTATE& k, uint8_t v) {
   const uint8_t r = k.a & v;
   const uint8_t bit3 = Model == CpuMODEL::I8080 ? k.a | v : r;
-  k.f = static_cast<uint8_t>((k.f & FLAG_KEEP) | FlagTABLE<Model>.szpc[r] | ((bit3 << 1) & FLAG_AC));
+  k.f = static_cast<uint8_t>(KeptBITS<Model>(k.f, FLAG_KEEP) | FlagTABLE<Model>.szpc[r] | ((bit3 << 1) & FLAG_AC));
   k.a = r;
 }
 
 template <CpuMODEL Model>
 inline void OpXRA(CoreSTATE& k, uint8_t v) {
   k.a ^= v;
-  k.f = static_cast<uint8_t>((k.f & FLAG_KEEP) | FlagTABLE<Model>.szpc[k.a]);
+  k.f = static_cast<uint8_t>(KeptBITS<Model>(k.f, FLAG_KEEP) | FlagTABLE<Model>.szpc[k.a]);
 }
 
 template <CpuMODEL Model>
 inline void OpORA(CoreSTATE& k, uint8_t v) {
   k.a |= v;
-  k.f = static_cast<uint8_t>((k.f & FLAG_KEEP) | FlagTABLE<Model>.szpc[k.a]);
+  k.f = static_cast<uint8_t>(KeptBITS<Model>(k.f, FLAG_KEEP) | FlagTABLE<Model>.szpc[k.a]);
 }
 
 // INR and DCR keep the carry; their AC comes with the rest from the table.
 template <CpuMODEL Model>
 inline uint8_t OpINR(uint8_t& f, uint8_t x) {
   const uint8_t r = static_cast<uint8_t>(x + 1);
-  f = static_cast<uint8_t>((f & FLAG_KEEP_CARRY) | FlagTABLE<Model>.inr[r]);
+  f = static_cast<uint8_t>(KeptBITS<Model>(f, FLAG_KEEP_CARRY) | FlagTABLE<Model>.inr[r]);
   return r;
 }
 
 template <CpuMODEL Model>
 inline uint8_t OpDCR(uint8_t& f, uint8_t x) {
   const uint8_t r = static_cast<uint8_t>(x - 1);
-  f = static_cast<uint8_t>((f & FLAG_KEEP_CARRY) | FlagTABLE<Model>.dcr[r]);
+  f = static_cast<uint8_t>(KeptBITS<Model>(f, FLAG_KEEP_CARRY) | FlagTABLE<Model>.dcr[r]);
   return r;
 }
 

@@ -26,22 +26,22 @@
 
 // BC, DE and HL are held as pairs, since most of their uses are as pairs
 // (addresses, INX, DAD, XCHG, the stack); B, C and the others are their halves.
-// The pairs, SP and PC are 16-bit values held in 32 bits, so that they index
+// The pairs, SP and PC are 16-bit values held in host words, so that they index
 // memory as they are; arithmetic on them wraps with WrapWORD.
 struct CoreSTATE {
-  uint32_t bc, de, hl, sp, pc;
+  HostWORD bc, de, hl, sp, pc;
   uint8_t a, f;
   uint8_t last;          // LastByte
   uint8_t* page;         // the RAM page seen at 0000h-EFFFh
   const uint8_t* kinds;  // its StoreKINDS, for the screen selected now
 };
 
-inline uint32_t WrapWORD(uint32_t v) { return v & 0xFFFF; }
-inline uint32_t JoinPAIR(uint8_t high, uint8_t low) { return uint32_t{high} << 8 | low; }
-inline uint8_t HighOF(uint32_t pair) { return static_cast<uint8_t>(pair >> 8); }
-inline uint8_t LowOF(uint32_t pair) { return static_cast<uint8_t>(pair); }
-inline void SetHIGH(uint32_t& pair, uint8_t v) { pair = (pair & 0x00FF) | uint32_t{v} << 8; }
-inline void SetLOW(uint32_t& pair, uint8_t v) { pair = (pair & 0xFF00) | v; }
+inline HostWORD WrapWORD(HostWORD v) { return v & 0xFFFF; }
+inline HostWORD JoinPAIR(uint8_t high, uint8_t low) { return HostWORD{high} << 8 | low; }
+inline uint8_t HighOF(HostWORD pair) { return static_cast<uint8_t>(pair >> 8); }
+inline uint8_t LowOF(HostWORD pair) { return static_cast<uint8_t>(pair); }
+inline void SetHIGH(HostWORD& pair, uint8_t v) { pair = (pair & 0x00FF) | HostWORD{v} << 8; }
+inline void SetLOW(HostWORD& pair, uint8_t v) { pair = (pair & 0xFF00) | v; }
 
 inline void SelectPAGE(CoreSTATE& k) {
   k.page = PageTABLE[LastPAGE];
@@ -62,8 +62,12 @@ inline void SaveSTATE(const CoreSTATE& k) {
   reg_H = HighOF(k.hl), reg_L = LowOF(k.hl);
   reg_SP = static_cast<uint16_t>(k.sp), reg_PC = static_cast<uint16_t>(k.pc);
   reg_A = k.a, reg_F = k.f;
-  LastByte = k.last;
 }
+
+// Apart from the rest: the loop stores it on each handler's own way to the
+// hook, where the byte is still in whatever host register the handler left
+// it, so that no register has to hold it at the hook for every handler.
+inline void SaveLAST(const CoreSTATE& k) { LastByte = k.last; }
 
 // The machine's own decoders, with the selected page cached in the working
 // copy; a write that reaches the system registers may select another page
@@ -74,21 +78,22 @@ inline void SaveSTATE(const CoreSTATE& k) {
 // its own ReadBYTE and WriteBYTE for that type, found by argument-dependent
 // lookup, and so see every data access; the debugger's watchpoints are
 // such a run. Opcode and operand fetches always use the plain decoders.
-inline uint8_t ReadBYTE(CoreSTATE& k, uint32_t a) { return k.last = BusREAD(k.page, a); }
+inline uint8_t ReadBYTE(CoreSTATE& k, HostWORD a) { return k.last = BusREAD(k.page, a); }
 
-inline void WriteBYTE(CoreSTATE& k, uint32_t a, uint8_t v) {
+inline void WriteBYTE(CoreSTATE& k, HostWORD a, uint8_t v) {
   k.last = v;
   if (BusSTORE(k.page, k.kinds, a, v)) SelectPAGE(k);
 }
 
 // Below F000h, where nearly all code runs, the program counter cannot wrap,
 // so only the rest of the map pays for the wrap. The monitor ROM comes
-// next: the firmware's own routines run there.
-inline uint8_t FetchBYTE(CoreSTATE& k) {
-  const uint32_t a = k.pc;
+// next: the firmware's own routines run there. The opcode fetch leaves
+// `last` alone: each handler sets it to its own opcode.
+inline uint8_t FetchOPCODE(CoreSTATE& k) {
+  const HostWORD a = k.pc;
   if (a < 0xF000) [[likely]] {
     k.pc = a + 1;
-    return ReadBYTE(k, a);
+    return BusREAD(k.page, a);
   }
   if (a >= 0xF800) {
     k.pc = WrapWORD(a + 1);
@@ -96,18 +101,20 @@ inline uint8_t FetchBYTE(CoreSTATE& k) {
 #ifdef ZAV_BUS_TRACE
     BusRECORD(false, static_cast<uint16_t>(a), v);
 #endif
-    return k.last = v;
+    return v;
   }
   k.pc = a + 1;
-  return ReadBYTE(k, a);
+  return BusREAD(k.page, a);
 }
+
+inline uint8_t FetchBYTE(CoreSTATE& k) { return k.last = FetchOPCODE(k); }
 
 // Operands and stack words: low byte first, the high byte one address on.
 // Where both bytes are plain RAM of the selected page, as nearly all are,
 // the two accesses are the decoders' first branch for each, made as one
 // 16-bit load or store; the order cannot be seen there. The 8080 keeps
 // words low byte first, as a little-endian host does.
-inline uint32_t LoadPAIR(const uint8_t* at) {
+inline HostWORD LoadPAIR(const uint8_t* at) {
   if constexpr (std::endian::native == std::endian::little) {
     uint16_t word;
     std::memcpy(&word, at, 2);
@@ -116,7 +123,7 @@ inline uint32_t LoadPAIR(const uint8_t* at) {
   return JoinPAIR(at[1], at[0]);
 }
 
-inline void StorePAIR(uint8_t* at, uint32_t value) {
+inline void StorePAIR(uint8_t* at, HostWORD value) {
   if constexpr (std::endian::native == std::endian::little) {
     const uint16_t word = static_cast<uint16_t>(value);
     std::memcpy(at, &word, 2);
@@ -126,8 +133,8 @@ inline void StorePAIR(uint8_t* at, uint32_t value) {
 }
 
 // Both bytes below F000h.
-inline uint32_t PageWORD(CoreSTATE& k, uint32_t a) {
-  const uint32_t word = LoadPAIR(k.page + a);
+inline HostWORD PageWORD(CoreSTATE& k, HostWORD a) {
+  const HostWORD word = LoadPAIR(k.page + a);
 #ifdef ZAV_BUS_TRACE
   BusRECORD(false, static_cast<uint16_t>(a), LowOF(word));
   BusRECORD(false, static_cast<uint16_t>(a + 1), HighOF(word));
@@ -136,15 +143,15 @@ inline uint32_t PageWORD(CoreSTATE& k, uint32_t a) {
   return word;
 }
 
-inline uint32_t FetchWORD(CoreSTATE& k) {
-  const uint32_t a = k.pc;
+inline HostWORD FetchWORD(CoreSTATE& k) {
+  const HostWORD a = k.pc;
   if (a < 0xEFFF) [[likely]] {
     k.pc = a + 2;
     return PageWORD(k, a);
   }
   if (a - 0xF800 < 0x7FF) {
     k.pc = WrapWORD(a + 2);
-    const uint32_t word = LoadPAIR(BufROM + (a - 0xF800));
+    const HostWORD word = LoadPAIR(BufROM + (a - 0xF800));
 #ifdef ZAV_BUS_TRACE
     BusRECORD(false, static_cast<uint16_t>(a), LowOF(word));
     BusRECORD(false, static_cast<uint16_t>(a + 1), HighOF(word));
@@ -159,28 +166,28 @@ inline uint32_t FetchWORD(CoreSTATE& k) {
 
 // A run whose state brings its own data accesses sees each byte of a word;
 // the plain state moves the word in one go where it can.
-inline uint32_t ReadWORD(auto& k, uint32_t a) {
+inline HostWORD ReadWORD(auto& k, HostWORD a) {
   const uint8_t low = ReadBYTE(k, a);
   const uint8_t high = ReadBYTE(k, WrapWORD(a + 1));
   return JoinPAIR(high, low);
 }
 
-inline uint32_t ReadWORD(CoreSTATE& k, uint32_t a) {
+inline HostWORD ReadWORD(CoreSTATE& k, HostWORD a) {
   if (a < 0xEFFF) [[likely]] return PageWORD(k, a);
   const uint8_t low = ReadBYTE(k, a);
   const uint8_t high = ReadBYTE(k, WrapWORD(a + 1));
   return JoinPAIR(high, low);
 }
 
-inline void WriteWORD(auto& k, uint32_t a, uint32_t value) {
+inline void WriteWORD(auto& k, HostWORD a, HostWORD value) {
   WriteBYTE(k, a, LowOF(value));
   WriteBYTE(k, WrapWORD(a + 1), HighOF(value));
 }
 
 // Both bytes in one 256-byte block of plain RAM: a low byte at xxFFh would
 // put the high byte in the next block, whose kind may differ.
-inline void WriteWORD(CoreSTATE& k, uint32_t a, uint32_t value) {
-  if ((a & 0xFF) != 0xFF && PlainSTORE(k.kinds, a)) [[likely]] {
+inline void WriteWORD(CoreSTATE& k, HostWORD a, HostWORD value) {
+  if (LowOF(a) != 0xFF && PlainSTORE(k.kinds, a)) [[likely]] {
 #ifdef ZAV_BUS_TRACE
     BusRECORD(true, static_cast<uint16_t>(a), LowOF(value));
     BusRECORD(true, static_cast<uint16_t>(a + 1), HighOF(value));

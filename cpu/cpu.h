@@ -68,3 +68,13 @@ unsigned PollDISTANCE();
 void SetPollDISTANCE(unsigned instructions);
 
 void LoopRESET();  // the counts 0, no poll phase set: the next run counts from its start
+// The instructions the machine has run in the session, counted across every
+// entry to CPU_execute and every state put in (a history going back in time
+// sets it back), between runs.
+uint64_t InstrTOTAL();
+void SetInstrTOTAL(uint64_t total);
+
+// One run of the machine's own loop that stops at the poll, at the slice's
+// end, or before the instruction that would make InstrTOTAL() pass end,
+// whichever comes first (end beyond InstrTOTAL()); STOP_OWN when it reached end.
+unsigned CPU_runTO(uint64_t end);

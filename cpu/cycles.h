@@ -83,3 +83,27 @@ inline unsigned StatesOF(uint8_t f, uint8_t op) {
     return states + STATES_TAKEN;
   return states;
 }
+
+// The kept-time loop runs its clock down to the end of the slice: each
+// instruction subtracts its states, and the borrow out of that subtraction
+// is the test, one fused pair of host instructions. `rest` is the states
+// left before the end, less one, so that it borrows on the instruction that
+// reaches the end; a slice already over starts at 0, so the next
+// instruction ends it again. Wrapped below zero, the count still gives the
+// clock exactly, modulo 2^64.
+struct SliceCLOCK {
+  uint64_t end;
+  uint64_t rest;
+};
+
+inline SliceCLOCK ClockSTART(uint64_t cycles, uint64_t end) {
+  if (end <= cycles) end = cycles + 1;
+  return {end, end - 1 - cycles};
+}
+
+inline uint64_t ClockNOW(const SliceCLOCK& clock) { return clock.end - 1 - clock.rest; }
+
+// True when these states reach the end of the slice.
+inline bool ClockRUN(SliceCLOCK& clock, unsigned states) {
+  return __builtin_sub_overflow(clock.rest, uint64_t{states}, &clock.rest);
+}

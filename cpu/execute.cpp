@@ -14,6 +14,11 @@ uint64_t SliceEND;
 
 namespace {
 
+// The session's count of instructions, kept here and not in the loop: the
+// instructions run before PollCOUNT last started again, which the driver
+// adds up wherever it restarts that count.
+uint64_t RanBEFORE = 0;
+
 constexpr uint64_t POLL_PERIOD = POLL_MASK + 1;
 
 bool PollDUE(uint64_t count) { return (count & POLL_MASK) == 0; }
@@ -58,6 +63,7 @@ bool CPU_between(unsigned why) {
 
 void CPU_leave() {
   if (KeptHZ) HostSLICE(CpuCYCLES);
+  RanBEFORE += PollCOUNT - 1;
   PollCOUNT = 1;
 }
 
@@ -71,10 +77,36 @@ void CPU_execute() {
 // the next one whose low bits are zero.
 unsigned PollDISTANCE() { return static_cast<unsigned>(POLL_PERIOD - (PollCOUNT & POLL_MASK)); }
 
-void SetPollDISTANCE(unsigned instructions) { PollCOUNT = (POLL_PERIOD - instructions) & POLL_MASK; }
+void SetPollDISTANCE(unsigned instructions) {
+  const uint64_t total = InstrTOTAL();
+  PollCOUNT = (POLL_PERIOD - instructions) & POLL_MASK;
+  SetInstrTOTAL(total);
+}
+
+uint64_t InstrTOTAL() { return RanBEFORE + PollCOUNT - 1; }
+void SetInstrTOTAL(uint64_t total) { RanBEFORE = total - (PollCOUNT - 1); }
+
+// The machine's loop stops only at its poll and at the slice's end, so a
+// run to an instruction short of the next poll moves the poll there for the
+// run and back after it: inside a run the count is only the poll's phase.
+// The stop there is then no poll; the slice's end may still come first.
+unsigned CPU_runTO(uint64_t end) {
+  const uint64_t left = end - InstrTOTAL();
+  unsigned why;
+  if (left >= PollDISTANCE()) {
+    why = CPU_run();
+  } else {
+    const uint64_t shift = POLL_PERIOD - ((PollCOUNT + left) & POLL_MASK);
+    PollCOUNT += shift;
+    why = CPU_run() & ~STOP_POLL;
+    PollCOUNT -= shift;
+  }
+  return InstrTOTAL() == end ? why | STOP_OWN : why;
+}
 
 // As at program start: the first instruction of CPU_execute comes next.
 void LoopRESET() {
   PollCOUNT = 1;
   CpuCYCLES = SliceEND = 0;
+  RanBEFORE = 0;
 }

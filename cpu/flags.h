@@ -23,8 +23,11 @@ constexpr uint8_t SzpOF(int r) {
 }
 
 // Flags looked up from the result, so most instructions spend one load on them.
+// On the chip the tables also hold bit 1, which reads 1 there whatever
+// happens, so its loop need not carry it over from the flags before.
 struct FlagTABLES {
-  uint8_t szpc[512];   // S, Z and P of a result byte, and C from bit 8 of a nine-bit sum or difference
+  uint8_t szpc[512];   // S, Z and P of a result byte, and C from bit 8 of a nine-bit sum
+  uint8_t diff[512];   // the same after a subtraction, with AC set where the carry between the halves clears it
   uint8_t inr[256];    // S, Z, P and AC of INR's result: AC when the low digit wrapped to 0
   uint8_t dcr[256];    // ... of DCR's result
 };
@@ -39,11 +42,17 @@ constexpr bool DcrAC(CpuMODEL model, int r) {
 
 constexpr FlagTABLES MakeFlagTABLES(CpuMODEL model) {
   FlagTABLES t{};
+  const uint8_t wired = model == CpuMODEL::I8080 ? FLAG_WIRED_ONE : 0;
+  // The chip's AC after a subtraction is the inverse of the half-borrow.
+  const uint8_t inverted = model == CpuMODEL::I8080 ? FLAG_AC : 0;
   for (int r = 0; r < 256; ++r) {
-    t.szpc[r] = SzpOF(r);
-    t.szpc[r + 256] = static_cast<uint8_t>(SzpOF(r) | FLAG_C);
-    t.inr[r] = static_cast<uint8_t>(SzpOF(r) | ((r & 0x0F) == 0x00 ? FLAG_AC : 0));
-    t.dcr[r] = static_cast<uint8_t>(SzpOF(r) | (DcrAC(model, r) ? FLAG_AC : 0));
+    const uint8_t szp = SzpOF(r) | wired;
+    t.szpc[r] = szp;
+    t.szpc[r + 256] = static_cast<uint8_t>(szp | FLAG_C);
+    t.diff[r] = static_cast<uint8_t>(szp | inverted);
+    t.diff[r + 256] = static_cast<uint8_t>(szp | FLAG_C | inverted);
+    t.inr[r] = static_cast<uint8_t>(szp | ((r & 0x0F) == 0x00 ? FLAG_AC : 0));
+    t.dcr[r] = static_cast<uint8_t>(szp | (DcrAC(model, r) ? FLAG_AC : 0));
   }
   return t;
 }
@@ -51,6 +60,15 @@ constexpr FlagTABLES MakeFlagTABLES(CpuMODEL model) {
 // Each model's loop reads its own tables only.
 template <CpuMODEL Model>
 inline constexpr FlagTABLES FlagTABLE = MakeFlagTABLES(Model);
+
+// The bits of the flag byte that an arithmetic or logic result leaves as
+// they were (FLAG_KEEP, or FLAG_KEEP_CARRY for INR and DCR): the chip's bit 1
+// comes from the tables instead.
+template <CpuMODEL Model>
+constexpr uint8_t KeptBITS(uint8_t f, uint8_t kept) {
+  if constexpr (Model == CpuMODEL::I8080) return f & kept & ~FLAG_WIRED_ONE;
+  return f & kept;
+}
 
 // The flag byte as the model can hold it: the chip's wired bits forced, the
 // machine's stored ones kept.

@@ -44,7 +44,7 @@ inline void OpDAA(CoreSTATE& k) {
     carry = FLAG_C;
   }
   k.a = static_cast<uint8_t>(k.a + correction);
-  k.f = static_cast<uint8_t>((k.f & FLAG_KEEP) | FlagTABLE<Model>.szpc[k.a] | (low_digit ? FLAG_AC : 0) | carry);
+  k.f = static_cast<uint8_t>(KeptBITS<Model>(k.f, FLAG_KEEP) | FlagTABLE<Model>.szpc[k.a] | (low_digit ? FLAG_AC : 0) | carry);
 }
 
 inline void OpSTC(CoreSTATE& k) { k.f |= FLAG_C; }

@@ -15,14 +15,14 @@ inline bool Condition(uint8_t f, uint8_t op) {
 }
 
 // The lower address is written first, then SP moves.
-inline void PushWORD(auto& k, uint32_t value) {
-  const uint32_t s = WrapWORD(k.sp - 2);
+inline void PushWORD(auto& k, HostWORD value) {
+  const HostWORD s = WrapWORD(k.sp - 2);
   WriteWORD(k, s, value);
   k.sp = s;
 }
 
-inline uint32_t PopWORD(auto& k) {
-  const uint32_t value = ReadWORD(k, k.sp);
+inline HostWORD PopWORD(auto& k) {
+  const HostWORD value = ReadWORD(k, k.sp);
   k.sp = WrapWORD(k.sp + 2);
   return value;
 }
@@ -31,7 +31,7 @@ inline void OpJMP(CoreSTATE& k) { k.pc = FetchWORD(k); }
 
 // Both operand bytes are fetched whether or not the jump is taken.
 inline void OpJcc(CoreSTATE& k, uint8_t op) {
-  const uint32_t nn = FetchWORD(k);
+  const HostWORD nn = FetchWORD(k);
   if (Condition(k.f, op)) k.pc = nn;
 }
 
@@ -67,14 +67,14 @@ inline void OpRST(auto& k, uint8_t op) {
 // those three.
 template <CpuMODEL Model>
 inline void OpPopPSW(auto& k) {
-  const uint32_t psw = PopWORD(k);
+  const HostWORD psw = PopWORD(k);
   k.a = HighOF(psw);
   k.f = HeldFLAGS<Model>(LowOF(psw));
 }
 
 // Both reads come before both writes.
 inline void OpXTHL(auto& k) {
-  const uint32_t top = ReadWORD(k, k.sp);
+  const HostWORD top = ReadWORD(k, k.sp);
   WriteWORD(k, k.sp, k.hl);
   k.hl = top;
 }

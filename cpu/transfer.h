@@ -15,35 +15,35 @@ inline void OpMviM(auto& k) {
 }
 
 inline void OpLDA(auto& k) {
-  const uint32_t nn = FetchWORD(k);
+  const HostWORD nn = FetchWORD(k);
   k.a = ReadBYTE(k, nn);
 }
 
 inline void OpSTA(auto& k) {
-  const uint32_t nn = FetchWORD(k);
+  const HostWORD nn = FetchWORD(k);
   WriteBYTE(k, nn, k.a);
 }
 
 inline void OpLHLD(auto& k) {
-  const uint32_t nn = FetchWORD(k);
+  const HostWORD nn = FetchWORD(k);
   k.hl = ReadWORD(k, nn);
 }
 
 // SHLD F8FFh sets the video mode from L and then the RAM page from H.
 inline void OpSHLD(auto& k) {
-  const uint32_t nn = FetchWORD(k);
+  const HostWORD nn = FetchWORD(k);
   WriteWORD(k, nn, k.hl);
 }
 
 inline void OpXCHG(CoreSTATE& k) {
-  const uint32_t de = k.de;
+  const HostWORD de = k.de;
   k.de = k.hl;
   k.hl = de;
 }
 
 // DAD changes the carry only: Z stays as it was even when HL becomes 0000h.
-inline void OpDAD(CoreSTATE& k, uint32_t pair) {
-  const uint32_t sum = uint32_t{k.hl} + pair;
+inline void OpDAD(CoreSTATE& k, HostWORD pair) {
+  const HostWORD sum = HostWORD{k.hl} + pair;
   k.f = static_cast<uint8_t>((k.f & ~FLAG_C) | (sum >> 16));
   k.hl = WrapWORD(sum);
 }

@@ -18,6 +18,7 @@
 #include "debug/output.h"
 #include "debug/parse.h"
 #include "debug/points.h"
+#include "debug/reverse.h"
 #include "debug/show.h"
 #include "debug/symbols.h"
 #include "debug/trace.h"
@@ -519,6 +520,11 @@ constexpr DebugCOMMAND DebugCOMMANDS[] = {
     {"syntax", nullptr, "syntax [intel|z80]", "write u and the trace in Intel or Z80 mnemonics", CmdSYNTAX},
     {"?", nullptr, "? EXPR", "the value of EXPR in hex, decimal, as a character and by symbol", CmdVALUE,
      TailKIND::EXPRESSION},
+    {"rs", nullptr, "rs [N]", "reverse step: the machine as it was N instructions ago (default 1)", CmdRSTEP},
+    {"rn", nullptr, "rn", "reverse next: back over the CALL or RST that returned to here, to it", CmdRNEXT},
+    {"rc", nullptr, "rc", "reverse continue: back to the last breakpoint reached or watchpoint hit", CmdRCONT},
+    {"th", nullptr, "th [N]", "the last N instructions run (default 20), as the trace writes them", CmdTHIST},
+    {"when", nullptr, "when", "where in time the machine stands, and what the history holds", CmdWHEN},
     {"q", "quit", "q", "end the emulator", CmdQUIT},
     {"h", nullptr, "h", "this list (so is ? alone)", CmdHELP},
 };

@@ -9,6 +9,7 @@
 #include "debug/calls.h"
 #include "debug/commands.h"
 #include "debug/output.h"
+#include "debug/reverse.h"
 #include "debug/run.h"
 #include "debug/show.h"
 #include "debug/symbols.h"
@@ -29,18 +30,6 @@ std::string InstrCOUNT(uint64_t n) {
   return std::to_string(n) + (n == 1 ? " instruction" : " instructions");
 }
 
-void SayHITS() {
-  for (int i = 0; i < WatchCOUNT && i < WATCH_HITS_KEPT; ++i) {
-    const WatchHIT& hit = WatchHITS[i];
-    const std::string name = AccessNAME(hit.addr, hit.write);
-    DebugSAY("  watch %d: %s %02Xh at %04Xh (%s%s%s) by %s at %s", hit.number, hit.write ? "write" : "read",
-             unsigned(hit.value), unsigned(hit.addr), name.c_str(), name.empty() ? "" : ", ",
-             AddressNAME(hit.addr, hit.write), InstrAT({hit.by_pc, hit.by_page}).text,
-             PlaceNAME(hit.by_page, hit.by_pc).c_str());
-  }
-  if (WatchCOUNT > WATCH_HITS_KEPT) DebugSAY("  and %d more accesses", WatchCOUNT - WATCH_HITS_KEPT);
-}
-
 void SayWHY(StopWHY why) {
   const std::string after = " after " + InstrCOUNT(Request.done);
   const std::string here = PlaceNAME(LastPAGE, reg_PC);
@@ -49,7 +38,7 @@ void SayWHY(StopWHY why) {
       DebugSAY("%sbreak %d at %s%s%s", StopPOINT->rule.temporary ? "temporary " : "", StopPOINT->number,
                here.c_str(), after.c_str(), StopPOINT->rule.temporary ? " (deleted)" : "");
       break;
-    case StopWHY::WATCH: DebugSAY("stopped by a watchpoint%s", after.c_str()), SayHITS(); break;
+    case StopWHY::WATCH: DebugSAY("stopped by a watchpoint%s", after.c_str()), ShowHITS(); break;
     case StopWHY::STEPS: DebugSAY("stepped %s", InstrCOUNT(Request.done).c_str()); break;
     case StopWHY::TARGET: DebugSAY("reached %s%s", here.c_str(), after.c_str()); break;
     case StopWHY::RETURN: DebugSAY("returned to %s%s", here.c_str(), after.c_str()); break;
@@ -164,8 +153,10 @@ void DebugEXECUTE() {
       Resume = false;
     }
     if (Prompt && !Resume) {
+      ReverseHOLD();
       if (!PromptRUN()) break;
       ClearSTOP();
+      ReverseRESUME();
     }
     Resume = false;
     const StopWHY why = RunMACHINE(Request);

@@ -120,6 +120,16 @@ bool BreakARMED() {
   return std::any_of(Points.begin(), Points.end(), [](const PointDEF& point) { return !point.watch; });
 }
 
+std::vector<uint64_t> PointHITS() {
+  std::vector<uint64_t> hits;
+  for (const PointDEF& point : Points) hits.push_back(point.hits);
+  return hits;
+}
+
+void PutHITS(const std::vector<uint64_t>& hits) {
+  for (size_t i = 0; i < Points.size() && i < hits.size(); ++i) Points[i].hits = hits[i];
+}
+
 PointDEF* BreakHIT(uint16_t a, int page) {
   PointDEF* stop = nullptr;
   for (PointDEF& point : Points)

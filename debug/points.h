@@ -48,6 +48,9 @@ void PointsRESET();  // no point, no hit, numbers from 1 again, both maps clear
 const std::vector<PointDEF>& PointLIST();
 bool WatchARMED();
 bool BreakARMED();
+// The points' hit counts, in the list's order, and put back.
+std::vector<uint64_t> PointHITS();
+void PutHITS(const std::vector<uint64_t>& hits);
 
 // The user's breakpoint at a in the given RAM page that stops the run now,
 // every point there counted as reached; nullptr if none stops it. A

@@ -6,6 +6,7 @@
 
 #include "cpu/dispatch.h"
 #include "debug/calls.h"
+#include "debug/reverse.h"
 #include "debug/show.h"
 #include "debug/trace.h"
 #include "platform/hostlink.h"
@@ -46,13 +47,13 @@ void LookAT(uint16_t pc, uint64_t count) {
 // report each data access to the watchpoints after it is made.
 struct WatchedSTATE : CoreSTATE {};
 
-inline uint8_t ReadBYTE(WatchedSTATE& k, uint32_t a) {
+inline uint8_t ReadBYTE(WatchedSTATE& k, HostWORD a) {
   const uint8_t v = ReadBYTE(static_cast<CoreSTATE&>(k), a);
   if (WatchMAP[a] & WATCH_READ) [[unlikely]] WatchACCESS(false, a, v);
   return v;
 }
 
-inline void WriteBYTE(WatchedSTATE& k, uint32_t a, uint8_t v) {
+inline void WriteBYTE(WatchedSTATE& k, HostWORD a, uint8_t v) {
   WriteBYTE(static_cast<CoreSTATE&>(k), a, v);
   if (WatchMAP[a] & WATCH_WRITE) [[unlikely]] WatchACCESS(true, a, v);
 }
@@ -105,7 +106,7 @@ struct WatchPOLICY {
 // Only the machine's own loop, with nothing armed, runs without the looks
 // for calls: the frames are rebuilt after it.
 bool RunARMED(bool traced) {
-  return traced || WatchARMED() || BreakARMED() || Request->target || Request->finish || RequestEND != UINT64_MAX;
+  return traced || WatchARMED() || BreakARMED() || Request->target || Request->finish || StepEND != UINT64_MAX;
 }
 
 unsigned RunPOLICY(bool traced) {
@@ -115,12 +116,19 @@ unsigned RunPOLICY(bool traced) {
   return CPU_run();
 }
 
+// Behind the present the machine's recorded input comes again at its
+// counts, some of them where no poll or slice falls: the loop stops there too.
+uint64_t ReplayEND() {
+  const uint64_t next = ReverseNEXT();
+  return next == UINT64_MAX ? UINT64_MAX : PollCOUNT + (next - InstrTOTAL());
+}
+
 // The request's count is kept apart from the loop's, which a state
 // restored at a poll may move.
 unsigned RunONCE() {
   const bool traced = TraceON();
   RequestEND = Request->steps ? PollCOUNT + (Request->steps - Ran) : UINT64_MAX;
-  StepEND = traced ? std::min(RequestEND, PollCOUNT + 1) : RequestEND;
+  StepEND = std::min(traced ? std::min(RequestEND, PollCOUNT + 1) : RequestEND, ReplayEND());
   if (traced) TraceLINE();
   // The first instruction of a run is fetched without a look before it.
   InstrPC = reg_PC;
@@ -157,6 +165,7 @@ StopWHY Between(unsigned why) {
     if (stop == StopWHY::NONE && StopACCEPTED() && HostSTOP()) return ClearSTOP(), StopWHY::USER;
   }
   if ((why & STOP_SLICE) && HostQUIT()) return StopWHY::QUIT;
+  ReverseHERE();
   return stop;
 }
 

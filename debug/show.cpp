@@ -5,6 +5,8 @@
 
 #include "cpu/cpu.h"
 #include "debug/symbols.h"
+#include "debug/output.h"
+#include "debug/points.h"
 #include "memory/memory.h"
 
 namespace {
@@ -137,4 +139,16 @@ std::string RegsLINE() {
   std::snprintf(line, sizeof line, "  page=%u screen=%u mode=%u cpu=%s", unsigned(LastPAGE), unsigned(ScrPAGE),
                 unsigned(ModeSCR), ModelNAME(ModelCPU));
   return std::string(fields) + " PC=" + WordNAME(reg_PC) + line;
+}
+
+void ShowHITS() {
+  for (int i = 0; i < WatchCOUNT && i < WATCH_HITS_KEPT; ++i) {
+    const WatchHIT& hit = WatchHITS[i];
+    const std::string name = AccessNAME(hit.addr, hit.write);
+    DebugSAY("  watch %d: %s %02Xh at %04Xh (%s%s%s) by %s at %s", hit.number, hit.write ? "write" : "read",
+             unsigned(hit.value), unsigned(hit.addr), name.c_str(), name.empty() ? "" : ", ",
+             AddressNAME(hit.addr, hit.write), InstrAT({hit.by_pc, hit.by_page}).text,
+             PlaceNAME(hit.by_page, hit.by_pc).c_str());
+  }
+  if (WatchCOUNT > WATCH_HITS_KEPT) DebugSAY("  and %d more accesses", WatchCOUNT - WATCH_HITS_KEPT);
 }

@@ -65,3 +65,6 @@ std::string RegsLINE();
 
 // The same register fields, without PC, into a fixed buffer (for the trace).
 size_t RegsFIELDS(char* out, size_t size);
+
+// The watchpoints' hits of the last instruction (WatchHITS), a line each.
+void ShowHITS();

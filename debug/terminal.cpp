@@ -75,7 +75,7 @@ bool Told = false;
 std::string ToldWORD;
 
 bool HostSAID() {
-  if (!Told) Told = TakeHostWORD(ToldWORD);
+  if (!Told) Told = TakeHostTOLD(ToldWORD);
   return Told;
 }
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-// TOLD: the host did something to the machine meanwhile (TakeHostWORD says what).
+// TOLD: the host did something to the machine meanwhile (TakeHostTOLD says what).
 enum class PromptREAD { LINE, OVERLONG, INTERRUPTED, TOLD, ENDED, QUIT };
 
 void TerminalSTART(bool window);

@@ -15,6 +15,7 @@
 namespace {
 
 std::FILE* TraceFILE = nullptr;
+bool Held = false;
 std::string TracePATH;
 uint64_t TraceLIMIT = 0, TraceLINES = 0;
 uint64_t SizeLIMIT = uint64_t{1} << 30, TraceBYTES = 0;
@@ -102,10 +103,11 @@ void TraceRESET() {
   TraceFILE = nullptr;
   TracePATH.clear();
   TraceLIMIT = TraceLINES = 0;
-  WriteFAILED = false;
+  WriteFAILED = Held = false;
 }
 
-bool TraceON() { return TraceFILE != nullptr; }
+bool TraceON() { return TraceFILE != nullptr && !Held; }
+void TraceHOLD(bool held) { Held = held; }
 bool TraceFAILED() { return WriteFAILED; }
 
 std::string TraceSTATUS() {
@@ -116,14 +118,18 @@ std::string TraceSTATUS() {
   return status;
 }
 
+std::string TraceTEXT() {
+  char fields[64], line[192];
+  RegsFIELDS(fields, sizeof fields);
+  std::snprintf(line, sizeof line, "%-34s %s", InstrLINE({reg_PC, ANY_PAGE}, nullptr).c_str(), fields);
+  return line;
+}
+
 void TraceLINE() {
   for (const std::string& label : LabelLINES(reg_PC))
     if (!WriteTEXT((label + "\n").c_str(), label.size() + 1)) return;
-  char fields[64], line[192];
-  RegsFIELDS(fields, sizeof fields);
-  const std::string instr = InstrLINE({reg_PC, ANY_PAGE}, nullptr);
-  const int length = std::snprintf(line, sizeof line, "%-34s %s\n", instr.c_str(), fields);
-  if (!WriteTEXT(line, std::min(static_cast<size_t>(length), sizeof line - 1))) return;
+  const std::string line = TraceTEXT() + "\n";
+  if (!WriteTEXT(line.c_str(), line.size())) return;
   ++TraceLINES;
   if (std::ferror(TraceFILE)) EndTRACE("stopped by a write error", true);
   else if (TraceLINES == TraceLIMIT) EndTRACE("complete");

@@ -29,3 +29,8 @@ std::string TraceSTATUS();  // where it goes and how many lines so far
 // labels. The trace ends by itself after the last line allowed, at the size
 // limit, or at a write error, with a note on the debugger's output.
 void TraceLINE();
+std::string TraceTEXT();  // that line's text
+
+// While held the trace writes nothing: the debugger's runs through the past
+// are not the machine's.
+void TraceHOLD(bool held);

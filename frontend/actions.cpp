@@ -1,5 +1,4 @@
 // The desktop's host actions on files: machine states and screenshots.
-#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -8,22 +7,6 @@
 #include "frontend/session.h"
 #include "platform/files.h"
 #include "state/state.h"
-
-namespace {
-
-std::string ShotNAME() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "zavemu-%Y%m%d-%H%M%S", &local);
-  std::string name = FromSTART(std::string(stamp) + ".png");
-  for (int n = 2; std::filesystem::exists(name); ++n)
-    name = FromSTART(std::string(stamp) + "-" + std::to_string(n) + ".png");
-  return name;
-}
-
-}  // namespace
 
 bool ActSAVE(const std::string& path) {
   TapeSTEP(SessionAT(), "save", path);

@@ -10,6 +10,8 @@
 #include "debug/debugger.h"
 #include "frontend/sdl/sdl.h"
 
+inline constexpr unsigned HISTORY_DEFAULT_S = 60, HISTORY_MOST_S = 3600;
+
 struct HostOPTIONS {
   bool headless = false;
   bool help = false;
@@ -20,6 +22,9 @@ struct HostOPTIONS {
   DebugOPTIONS debug;
   CpuMODEL cpu = CpuMODEL::ZAVIK;
   std::string state, run, record;  // --state, --run, --record
+  bool resume = false;             // --resume: go on from the automatic save
+  int autosave = -1;               // --autosave: 1 on, 0 off, -1 as the back end has it (on in the window)
+  unsigned history_s = HISTORY_DEFAULT_S;  // --history: seconds of the machine's time kept to go back in; 0 none
 };
 
 enum { STATUS_BAD_OPTION = 2 };

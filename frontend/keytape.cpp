@@ -70,10 +70,11 @@ void TapeSHIFT(uint64_t at_ms, uint8_t shift) {
 }
 
 // A step takes the rest of its line as the file name, so a name with a line
-// break in it cannot be written down.
+// break in it cannot be written down; a step without one (reset) is its verb.
 void TapeSTEP(uint64_t at_ms, const std::string& verb, const std::string& file) {
   if (!Script) return;
-  if (file.find_first_of("\r\n") == std::string::npos) WriteSTEP(at_ms, verb + " " + file);
+  if (file.empty()) WriteSTEP(at_ms, verb);
+  else if (file.find_first_of("\r\n") == std::string::npos) WriteSTEP(at_ms, verb + " " + file);
   else WriteSTEP(at_ms, "# not recorded: " + verb + " of a file whose name holds a line break");
 }
 

@@ -19,5 +19,5 @@ void TapeSTOP();
 void TapeKEY(uint64_t at_ms, bool down, uint8_t scan, uint8_t shift);
 void TapeSHIFT(uint64_t at_ms, uint8_t shift);  // the host's bits, before they go into the model
 
-void TapeSTEP(uint64_t at_ms, const std::string& verb, const std::string& file);  // shot, save, restore, drop
+void TapeSTEP(uint64_t at_ms, const std::string& verb, const std::string& file);  // shot, save, restore, drop, reset
 void TapeEND(uint64_t at_ms);  // the session ends here, so the script must last until then

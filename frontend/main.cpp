@@ -14,12 +14,16 @@
 #include "cpu/cpu.h"
 #include "debug/debugger.h"
 #include "debug/trace.h"
+#include "frontend/config.h"
+#include "debug/reverse.h"
 #include "frontend/headless/headless.h"
+#include "frontend/history.h"
 #include "frontend/host.h"
 #include "frontend/keytape.h"
 #include "frontend/pace.h"
 #include "frontend/sdl/sdl.h"
 #include "frontend/session.h"
+#include "frontend/slots.h"
 #include "frontend/soundfile.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -147,6 +151,40 @@ bool TakeAUDIO(HostOPTIONS& host, const std::string& value, std::string&) {
   return true;
 }
 
+bool TakeRESUME(HostOPTIONS& host, const std::string&, std::string&) { return host.resume = true; }
+
+bool TakeAUTOSAVE(HostOPTIONS& host, const std::string& value, std::string& error) {
+  bool on = false;
+  if (!ConfigSWITCH(value, on)) {
+    error = "--autosave takes on or off, not \"" + value + "\"";
+    return false;
+  }
+  host.autosave = on;
+  return true;
+}
+
+bool TakeVOLUME(HostOPTIONS& host, const std::string& value, std::string& error) {
+  char* end = nullptr;
+  const long volume = std::strtol(value.c_str(), &end, 10);
+  if (*end || volume < 0 || volume > 100) {
+    error = "--volume takes a whole number from 0 to 100, not \"" + value + "\"";
+    return false;
+  }
+  host.window.volume = static_cast<int>(volume);
+  return true;
+}
+
+bool TakeHISTORY(HostOPTIONS& host, const std::string& value, std::string& error) {
+  char* end = nullptr;
+  const unsigned long seconds = std::strtoul(value.c_str(), &end, 10);
+  if (*end || value[0] == '-' || seconds > HISTORY_MOST_S) {
+    error = "--history takes whole seconds from 0 to " + std::to_string(HISTORY_MOST_S) + ", not \"" + value + "\"";
+    return false;
+  }
+  host.history_s = static_cast<unsigned>(seconds);
+  return true;
+}
+
 constexpr LongOPTION LongOPTIONS[] = {
     {"--headless", nullptr, "run without a window, on a virtual clock", TakeHEADLESS},
     {"--script", "FILE", "key script for a headless run (implies --headless)", TakeSCRIPT},
@@ -164,6 +202,13 @@ constexpr LongOPTION LongOPTIONS[] = {
     {"--run", "FILE", "load a .ZAV program file after start-up and run it", TakeRUN},
     {"--state", "FILE", "go on from a saved machine state; Shift+F11/F12 save and restore it", TakeSTATE},
     {"--record", "FILE", "write the window session's keys as a key script for --headless", TakeRECORD},
+    {"--resume", nullptr, "go on from the automatic save of the last session with these ROM images", TakeRESUME},
+    {"--autosave", "on|off", "save the machine for --resume as the session ends (the window's default: on)",
+     TakeAUTOSAVE},
+    {"--volume", "0-100", "the window's sound, of its full level (default 100); --audio records it all",
+     TakeVOLUME},
+    {"--history", "SECONDS", "keep the machine's last SECONDS to go back in (default 60, 0 none); hold Alt+Shift+F11 to rewind",
+     TakeHISTORY},
     {"--help", nullptr, "this page", TakeHELP},
 };
 
@@ -196,11 +241,75 @@ bool TakeOPTION(const LongOPTION& option, const char* inline_value, int argc, ch
   return option.take(host, value, error);
 }
 
+// The options that a settings file may hold: how the user likes the window
+// and the machine. The others name this one run's files and ways.
+constexpr const char* SETTINGS[] = {"scale", "fullscreen", "cpu", "speed", "volume", "resume", "autosave"};
+
 void ShowHostHELP() {
   std::printf("\nOptions of this host:\n");
   for (const LongOPTION& option : LongOPTIONS) {
     const std::string usage = std::string(option.name) + (option.value ? std::string(" ") + option.value : "");
     std::printf("  %-18s %s\n", usage.c_str(), option.help);
+  }
+  std::printf("\nKeys of the window:\n  %-20s %s\n", "F10",
+              "stop the machine and open the monitor console (the machine's own key)");
+  for (const HostKeyLINE& line : SdlKeyLINES()) std::printf("  %-20s %s\n", line.keys, line.what);
+  std::string settings;
+  for (size_t i = 0; i < std::size(SETTINGS); ++i)
+    settings += std::string(i == 0 ? "" : i + 1 == std::size(SETTINGS) ? " and " : ", ") + SETTINGS[i];
+  std::printf("\nFiles of this host:\n"
+              "  ~/.config/zavemu/zavemu.conf, or zavemu/zavemu.conf in $XDG_CONFIG_HOME\n"
+              "      the window's settings, read before the command line, which wins:\n"
+              "      one name = value a line, named as the options\n"
+              "      %s\n"
+              "  ~/.local/state/zavemu/CRC/, or zavemu/CRC/ in $XDG_STATE_HOME\n"
+              "      for each pair of ROM images (CRC: their CRC-32) the slots slot1.state\n"
+              "      to slot9.state, each with a picture, and auto.state, the machine as\n"
+              "      the last window session ended, for --resume\n",
+              settings.c_str());
+}
+
+bool IsSETTING(const std::string& name) {
+  for (const char* setting : SETTINGS)
+    if (name == setting) return true;
+  return false;
+}
+
+// One line of the settings file, as its option would take it.
+bool TakeSETTING(HostOPTIONS& host, const ConfigLINE& line, std::string& error) {
+  const char* inline_value = nullptr;
+  const std::string name = "--" + line.name;
+  const LongOPTION* option = FindOPTION(name.c_str(), inline_value);
+  if (!option || inline_value || !IsSETTING(line.name)) {
+    error = "\"" + line.name + "\" is not a setting" + (option ? ": it belongs on the command line" : "");
+    return false;
+  }
+  bool on = true;
+  if (!option->value && line.has_value && !ConfigSWITCH(line.value, on)) {
+    error = line.name + " takes yes or no, not \"" + line.value + "\"";
+    return false;
+  }
+  if (option->value && line.value.empty()) {
+    error = line.name + " needs a value: " + line.name + " = " + option->value;
+    return false;
+  }
+  return !on || option->take(host, line.value, error);
+}
+
+// The settings file's lines in order, each one that cannot be taken said
+// with its place and skipped.
+void TakeSETTINGS(HostOPTIONS& host) {
+  const std::string path = ConfigPATH();
+  if (path.empty()) return;
+  std::vector<ConfigLINE> lines;
+  std::vector<std::string> problems;
+  ConfigREAD(path, lines, problems);
+  for (const std::string& problem : problems) std::fprintf(stderr, "zavemu: %s\n", problem.c_str());
+  for (const ConfigLINE& line : lines) {
+    std::string error;
+    if (!TakeSETTING(host, line, error))
+      std::fprintf(stderr, "zavemu: %s: %s; the line is skipped\n", ConfigWHERE(path, line.number).c_str(),
+                   error.c_str());
   }
 }
 
@@ -234,6 +343,9 @@ std::string ReplayOPTIONS(const HostOPTIONS& host) {
     if (speed.back() == '.') speed.pop_back();
     options += (options.empty() ? "--speed " : " --speed ") + speed;
   }
+  // A rewind goes back as far as the history reaches.
+  if (host.history_s != HISTORY_DEFAULT_S)
+    options += (options.empty() ? "--history " : " --history ") + std::to_string(host.history_s);
   return options;
 }
 
@@ -245,9 +357,28 @@ struct StartFILES {
   std::string state, run;
   SavedMACHINE saved;
   ProgramFILE program;
+  bool resume = false, autosave = false;
+  std::string resumed;  // when the automatic save gone on from was made
+  bool started = false;  // the machine got past its banner
   int status = 0;
 };
 StartFILES Start;
+
+// The automatic save of these images, when there is one that can go on:
+// otherwise the machine starts afresh, saying why, since a settings file
+// may ask for --resume every time.
+void CheckRESUME() {
+  const std::string when = SlotWHEN(0);
+  std::string error;
+  if (when.empty()) {
+    std::fprintf(stderr, "zavemu: --resume: no session with these ROM images was saved (in %s); starting afresh\n",
+                 SlotFOLDER().c_str());
+  } else if (!StateREAD(SlotPATH(0), Start.saved, error)) {
+    std::fprintf(stderr, "zavemu: --resume: %s; starting afresh\n", error.c_str());
+  } else {
+    Start.resumed = when;
+  }
+}
 
 // The files this run writes as it goes. Each is opened only once every
 // input has been read and checked, and none may be a file the run reads
@@ -276,10 +407,12 @@ bool OpenOUTPUTS() {
       {host.audio, "the sound file"},
       {host.headless ? "" : host.record, "the recording"},
   };
-  // The state is no output's, though the run's own saves may replace it.
+  // The state gone on from is no output's, though the run's own saves may
+  // replace it.
   std::vector<std::pair<FilePLACE, std::string>> taken;
   FilePLACE place;
-  if (!Start.state.empty() && InputPLACE(FromSTART(Start.state), place))
+  const std::string state = Start.resumed.empty() ? Start.state : SlotPATH(0);
+  if (!state.empty() && InputPLACE(FromSTART(state), place))
     taken.emplace_back(place, "it is a file this run reads (the state it starts from)");
   for (const OutputFILE& output : outputs) {
     if (output.path.empty()) continue;
@@ -302,7 +435,8 @@ bool OpenOUTPUTS() {
 
 bool CheckSTART() {
   std::string error;
-  if (!Start.state.empty() && !StateREAD(Start.state, Start.saved, error)) {
+  if (Start.resume) CheckRESUME();
+  if (Start.resumed.empty() && !Start.state.empty() && !StateREAD(Start.state, Start.saved, error)) {
     std::fprintf(stderr, "zavemu: %s\n", error.c_str());
     return false;
   }
@@ -316,18 +450,41 @@ bool CheckSTART() {
 }
 
 void GoSTART() {
-  if (!Start.state.empty()) StatePUT(Start.saved);
+  if (!Start.resumed.empty() || !Start.state.empty()) StatePUT(Start.saved);
   if (!Start.run.empty()) StartPROGRAM(Start.program);
+  if (!Start.resumed.empty()) SessionTELL("going on from the session saved " + Start.resumed);
+  Start.started = true;
 }
 
+// A session closed before its banner was over has nothing to keep, and
+// must not push the last one's save aside.
+void EndMACHINE() {
+  if (Start.autosave && Start.started) SessionDO(HostACTION::AUTOSAVE, "");
+}
+
+// Each run of the machine, the first and every one after the console,
+// starts its history where it stands.
+void ExecuteKEPT() {
+  HistoryENTER();
+  if (DebugACTIVE()) DebugEXECUTE();
+  else CPU_execute();
+  HistoryLEAVE();
+}
+
+// --resume goes on from the automatic save; --state then names only the
+// file of Shift+F11 and Shift+F12.
 int StartMACHINE(const HostOPTIONS& host, std::vector<char*>& machine_args) {
   Start.host = &host;
   Start.state = host.state;
   Start.run = host.run;
+  Start.resume = host.resume;
+  Start.autosave = host.autosave < 0 ? !host.headless : host.autosave == 1;
   Start.status = 0;
   KeptSTART(host.speed_hz);
+  HistorySTART(host.history_s);
+  ReverseUSE(HistoryLINK());
   const int status = ZavikMAIN(static_cast<int>(machine_args.size()) - 1, machine_args.data(),
-                               {CheckSTART, GoSTART, DebugACTIVE() ? DebugEXECUTE : nullptr});
+                               {.check = CheckSTART, .go = GoSTART, .execute = ExecuteKEPT, .end = EndMACHINE});
   return Start.status ? Start.status : status;
 }
 
@@ -391,6 +548,14 @@ int main(int argc, char** argv) {
     ShowHELP();
     ShowHostHELP();
     return 0;
+  }
+  // A window session takes the settings first and the command line over
+  // them; a scripted run the command line alone, so that it runs the same
+  // everywhere. The command line was taken once already, without a fault.
+  if (!host.headless) {
+    host = HostOPTIONS{};
+    TakeSETTINGS(host);
+    ParseHOST(argc, argv, host, machine_args, error);
   }
   ModelCPU = host.cpu;
   if (const int status = StartDEBUG(host)) return status;

@@ -13,7 +13,11 @@
 //   or waits in the console, never inside a run;
 // - the speaker: the machine's tone changes taken between runs and passed to
 //   the back end's sound and to the WAV recording;
-// - the recording of the session as a key script.
+// - the recording of the session as a key script;
+// - the machine's history (frontend/history.*): what it hands the machine
+//   while it runs is recorded there, and going back in time puts the
+//   machine where it was, the moments of its runs then handing it the
+//   recorded input again.
 // A back end only turns host events into SessionKEY and SessionASK and shows
 // pixels and plays samples.
 #pragma once
@@ -58,18 +62,42 @@ enum : uint8_t { SHIFT_AS_KEYS = 0xFF };
 void SessionKEY(bool down, uint8_t scan, uint8_t shift = SHIFT_AS_KEYS);
 void SessionSHIFT(uint8_t shift);  // the host's own modifier state, at a window's opening or its focus
 
-enum class HostACTION { SAVE, RESTORE, DROP, SHOT, WARP };
+enum class HostACTION { SAVE, RESTORE, DROP, SHOT, WARP, RESET, SLOT_SAVE, SLOT_RESTORE, AUTOSAVE, REWIND };
 // A host action, carried out in its turn among the queued input. A path
 // relative to where the emulator started is taken from there; a SHOT
-// without a path is named after the time.
+// without a path is named after the time. SLOT_SAVE and SLOT_RESTORE take
+// the slot's number as their path (1-9; 0 restores the automatic save);
+// RESET and AUTOSAVE take none.
 void SessionASK(HostACTION action, const std::string& path = {});
 // The same at once, where the machine stands between runs: the headless
 // back end's script steps. false when it failed, with the message said.
 bool SessionDO(HostACTION action, const std::string& path);
+// The host's modifier state handed at once, as a script's shift step hands it.
+void SessionShiftNOW(uint8_t shift);
 // A key handed to the machine at once, as a script's step hands it: false,
 // with nothing done, for the release of an F10 that the running machine has
 // not polled since it went down, which must wait for the poll.
 bool SessionKeyNOW(bool down, uint8_t scan);
+
+// Text typed into the machine as a paste: each character as the US-layout
+// key that types it, with Shift where it needs it and no other modifier.
+// The paste waits apart from the host's own input, which goes first: a key
+// typed or F10 during a long paste is not held up by it. While the machine
+// runs, a pasted key goes down at a poll of its own and up once the program
+// has read its column of the key matrix, and the next goes down once it has
+// read the release, however long it was busy; a console key wait takes one
+// event and a delay none. CR LF is one Enter; characters that no key of the
+// machine types (beyond printable ASCII, tab and the line ends) are
+// skipped, and those past PASTE_MOST left out.
+inline constexpr size_t PASTE_MOST = 10000;
+struct PasteCOUNT {
+  size_t typed = 0, skipped = 0, left_out = 0;
+};
+PasteCOUNT SessionPASTE(const std::string& utf8);
+size_t SessionPasteLEFT();  // characters of pastes not yet handed to the machine
+// The rest of the pastes dropped from the queue, the releases of keys
+// already down kept: the characters that will not be typed.
+size_t SessionPasteDROP();
 
 // While the debugger's prompt waits: host events taken, the display shown,
 // the clock standing still.
@@ -88,3 +116,45 @@ void SessionQUIT();
 bool ActSAVE(const std::string& path);
 bool ActRESTORE(const std::string& path);
 bool ActSHOT(const std::string& path);  // empty: a name after the time, beside where the emulator started
+// The numbered slots and the automatic save (frontend/slots.cpp): SLOT_SAVE,
+// SLOT_RESTORE and AUTOSAVE with the path SessionASK describes.
+bool ActSLOT(HostACTION action, const std::string& slot);
+
+// ---- Time travel
+
+// The machine's own time in milliseconds, as the session clock counts it
+// while the machine runs (a poll at full speed, an emulated millisecond in
+// kept time), without the console, along the machine's timeline: going back
+// sets it back. The session clock itself only ever moves on.
+uint64_t SessionMachineMS();
+
+// The session's part of a moment of the machine, which the history keeps
+// with each state and puts back with it.
+struct SessionMARK {
+  uint64_t machine_ms;
+  uint64_t slice_ms;  // kept time: the emulated millisecond of the last slice
+  uint64_t wall_ms;   // the host's milliseconds the machine has run, for a rewind at that speed
+  bool f10_seen;      // F10 went down since the last poll
+};
+SessionMARK SessionMARKED();
+void SessionMARKAT(const SessionMARK& mark);
+
+// Recorded input handed to the machine again: into the keyboard model only.
+void SessionPastKEY(bool down, uint8_t scan, uint8_t shift);
+void SessionPastSHIFT(uint8_t shift);
+
+// The history's own runs of the machine (going back, the debugger looking
+// through the past), nested: while any is on the machine's moments hand it
+// only its recorded input, take nothing from the host and show nothing, and
+// the sound stands silent; once the last is over the sound goes on from
+// the tone of where the machine then stands, at the instant it stopped.
+void SessionQUIET(bool on);
+
+// The window's rewind key, held: from the next moment the machine runs
+// backwards through its history at about the speed it ran, silent, the
+// picture following; once released it goes on from there, and what was
+// after is dropped. Only while the machine runs, not at the debugger's prompt.
+void SessionRewindKEY(bool down);
+// The same at once, by the machine's time: a script's step. false, with the
+// message said, when there is nothing to go back in.
+bool SessionREWIND(uint64_t ms);

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 
 uint8_t portF4_A, portF4_B, portF4_C, portF4_CFG;
+uint8_t ColumnsREAD;
 uint64_t KbdREADS = 0;
 
 namespace {
@@ -56,11 +57,19 @@ uint8_t ModifierVALUE() {
 
 }  // namespace
 
+int MatrixCOLUMN(uint8_t scan) {
+  const uint8_t cell = scan < MatrixINDEX.size() ? MatrixINDEX[scan] : 0;
+  return cell ? (cell >> 3) & 7 : -1;
+}
+
 void ReadKEYBOARD(uint16_t a) {
   ++KbdREADS;
   switch (a & 3) {
     case 0: LastByte = portF4_A; break;
-    case 1: LastByte = RowVALUE(); break;
+    case 1:
+      ColumnsREAD |= static_cast<uint8_t>(~portF4_A);
+      LastByte = RowVALUE();
+      break;
     case 2: LastByte = ModifierVALUE(); break;
     default: LastByte = portF4_CFG; break;
   }
@@ -76,5 +85,6 @@ void WriteKEYBOARD(uint16_t a) {
 
 void KbdPortRESET() {
   portF4_A = portF4_B = portF4_C = portF4_CFG = 0;
+  ColumnsREAD = 0;
   KbdREADS = 0;
 }

@@ -20,10 +20,15 @@
 // the same two decoders, BusREAD and BusWRITE (its stores by way of a map
 // of the blocks where a store needs nothing more, BusSTORE), and keeps its
 // data byte in a register of its own until something can look at LastByte.
-// Addresses are 16-bit values, passed in 32 bits.
+// Addresses are 16-bit values, passed in a host word (HostWORD).
 #pragma once
 
 #include <cstdint>
+
+// A 16-bit address or register pair held at the host's own width, so that it
+// indexes memory as it is: a narrower one would need a zero extension at
+// each use, which the compiler cannot prove away from one handler to the next.
+using HostWORD = uintptr_t;
 
 #include "memory/sysregs.h"
 #include "video/video.h"
@@ -49,6 +54,12 @@ extern uint8_t* BufDISK;
 // Port latches of the keyboard and ROM-disk interfaces.
 extern uint8_t portF4_A, portF4_B, portF4_C, portF4_CFG;
 extern uint8_t portF5_A, portF5_B, portF5_C, portF5_CFG;
+
+// The host's note of what the program has looked at: bit n set when a
+// port B read showed the rows of key-matrix column n, since the host last
+// cleared it. A paste waits on it; nothing in the machine reads it.
+extern uint8_t ColumnsREAD;
+int MatrixCOLUMN(uint8_t scan);  // the column that holds the key of a make code; -1 for none
 
 int AllocMEMORY();  // 0, or -1 when a buffer could not be had; images not yet loaded read FFh
 void FreeMEMORY();
@@ -94,7 +105,7 @@ void BusRECORD(bool write, uint16_t addr, uint8_t data);
 // and data access goes, and the ranges do not overlap, so the order changes
 // nothing else. The byte read is the result; LastByte is set by the device
 // that answered, if any, and otherwise left to the caller.
-inline uint8_t BusREAD(const uint8_t* page, uint32_t a) {
+inline uint8_t BusREAD(const uint8_t* page, HostWORD a) {
   uint8_t v;
   if (a < 0xF000) [[likely]] {
     v = page[a];
@@ -118,7 +129,7 @@ inline bool ScreenPLANE(const uint8_t* page) { return page == BufPAGE0 || page =
 // LastByte, which the caller has set to v. Returns true when the write
 // reached F400h-FFFFh, where a system register may have selected another
 // RAM page or screen for the next access.
-inline bool BusWRITE(uint8_t* page, uint32_t a, uint8_t v) {
+inline bool BusWRITE(uint8_t* page, HostWORD a, uint8_t v) {
 #ifdef ZAV_BUS_TRACE
   BusRECORD(true, a, v);
 #endif
@@ -173,21 +184,24 @@ inline const uint8_t* StoreKINDS(const uint8_t* page) {
 bool StoreDECODED(uint16_t a, uint8_t v);
 
 // Whether a processor store at a is a plain store into the page.
-inline bool PlainSTORE(const uint8_t* kinds, uint32_t a) { return kinds[a >> 8] == STORE_PAGE; }
+inline bool PlainSTORE(const uint8_t* kinds, HostWORD a) { return kinds[a >> 8] == STORE_PAGE; }
 
 // A processor store into `page` whose kinds are `kinds`; true when the
 // selected page or screen may have changed.
-inline bool BusSTORE(uint8_t* page, const uint8_t* kinds, uint32_t a, uint8_t v) {
+inline bool BusSTORE(uint8_t* page, const uint8_t* kinds, HostWORD a, uint8_t v) {
   const uint8_t kind = kinds[a >> 8];
-  if (kind == STORE_DECODE) [[unlikely]] return StoreDECODED(a, v);
+  if (kind == STORE_PAGE) [[likely]] {
+#ifdef ZAV_BUS_TRACE
+    BusRECORD(true, a, v);
+#endif
+    page[a] = v;
+    return false;
+  }
+  if (kind == STORE_DECODE) return StoreDECODED(a, v);
 #ifdef ZAV_BUS_TRACE
   BusRECORD(true, a, v);
 #endif
-  if (kind == STORE_PAGE) [[likely]] {
-    page[a] = v;
-  } else {
-    BufUCRAM[a - 0xF000] = v;
-  }
+  BufUCRAM[a - 0xF000] = v;
   return false;
 }
 

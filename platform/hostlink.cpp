@@ -43,12 +43,12 @@ void HostRESET() {
   WordSAID = false;
 }
 
-void HostWORD(const std::string& word) {
+void HostTELLS(const std::string& word) {
   Word = word;
   WordSAID = true;
 }
 
-bool TakeHostWORD(std::string& word) {
+bool TakeHostTOLD(std::string& word) {
   if (!WordSAID) return false;
   word = std::move(Word);
   WordSAID = false;

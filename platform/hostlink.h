@@ -33,5 +33,5 @@ bool StopACCEPTED();
 // What a host action did while the machine stood at a prompt beside it
 // (a state restored in the window while the debugger's prompt waits), for
 // that prompt to say too; a later word replaces one not yet taken.
-void HostWORD(const std::string& word);
-bool TakeHostWORD(std::string& word);
+void HostTELLS(const std::string& word);
+bool TakeHostTOLD(std::string& word);

@@ -11,10 +11,16 @@
 // the program with status 1. go runs after the banner and puts that into
 // the machine. execute runs the machine until the console is asked for or
 // the host quits: CPU_execute, or a host's own driver of it (the debugger).
+// load fills the images for the names the banner shows: LoadIMAGES, or a
+// host that carries images of its own (the libretro core). end runs at the
+// normal end (the console's Esc, or the host quit), while the machine still
+// stands where it stopped, before its buffers go.
 struct StartSTEPS {
   bool (*check)() = nullptr;
   void (*go)() = nullptr;
   void (*execute)() = nullptr;
+  int (*load)(const char* monitor, const char* disk) = nullptr;
+  void (*end)() = nullptr;
 };
 
 int ZavikMAIN(int argc, char** argv, const StartSTEPS& start = {});  // the process exit status
@@ -75,3 +81,9 @@ void StartRESET();
 // stay allocated with their images; BufPAGE1[0] = FFh belongs to start-up
 // (ZavikMAIN writes it once the images are loaded), not to the reset.
 void MachineRESET();
+
+// What the machine's reset line does, for a host's reset key: the processor
+// starts again at F800h with the registers as the start-up leaves them, the
+// system registers and both interfaces' latches read 0, the speaker stops;
+// RAM and the common RAM keep what they hold. Between runs only.
+void ResetLINE();

@@ -97,7 +97,8 @@ int ZavikMAIN(int argc, char** argv, const StartSTEPS& start) {
   const std::string monitor = named_monitor ? named_monitor : ShippedFILE(MONITOR_IMAGE);
   const std::string disk = named_disk ? named_disk : ShippedFILE(DISK_IMAGE);
 
-  if (LoadIMAGES(monitor.c_str(), disk.c_str()) != 0) return 1;
+  int (*const load)(const char*, const char*) = start.load ? start.load : LoadIMAGES;
+  if (load(monitor.c_str(), disk.c_str()) != 0) return 1;
   BufPAGE1[0] = 0xFF;
   if (start.check && !start.check()) return 1;
 
@@ -127,6 +128,7 @@ int ZavikMAIN(int argc, char** argv, const StartSTEPS& start) {
     SetVideoMode(MODE_GRAPHICS);
     Refresh();
   }
+  if (start.end) start.end();
   nosound();
   FreeMEMORY();
   return 0;

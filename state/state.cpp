@@ -324,9 +324,13 @@ bool StateSAVE(const std::string& path, std::string& error) {
   return false;
 }
 
-bool StateREAD(const std::string& path, SavedMACHINE& saved, std::string& error) {
-  std::vector<uint8_t> file, body;
-  if (!ReadHEAD(path, file, error)) return false;
+void StateTAKE(std::vector<uint8_t>& body) { body = MachineBODY(); }
+
+namespace {
+
+// A whole state file, read or handed over, checked against this machine.
+bool CheckFILE(const std::vector<uint8_t>& file, const std::string& path, SavedMACHINE& saved, std::string& error) {
+  std::vector<uint8_t> body;
   error = FrameFAULT(file, path);
   if (!error.empty()) return false;
   if (!UnpackBODY(file, body)) {
@@ -349,6 +353,14 @@ bool StateREAD(const std::string& path, SavedMACHINE& saved, std::string& error)
   return true;
 }
 
+}  // namespace
+
+bool StateREAD(const std::string& path, SavedMACHINE& saved, std::string& error) {
+  std::vector<uint8_t> file;
+  if (!ReadHEAD(path, file, error)) return false;
+  return CheckFILE(file, path, saved, error);
+}
+
 void StatePUT(const SavedMACHINE& saved) {
   const uint8_t* at = saved.body.data();
   for (const BodyFIELD& field : BodyFIELDS) {
@@ -364,4 +376,24 @@ bool StateRESTORE(const std::string& path, std::string& error) {
   if (!StateREAD(path, saved, error)) return false;
   StatePUT(saved);
   return true;
+}
+
+bool StatePACK(std::vector<uint8_t>& file, std::string& error) {
+  if (PackBODY(MachineBODY(), file)) return true;
+  error = "cannot pack the machine state";
+  return false;
+}
+
+bool StateUNPACK(const uint8_t* file, size_t size, const std::string& origin, SavedMACHINE& saved,
+                 std::string& error) {
+  return CheckFILE(std::vector<uint8_t>(file, file + size), origin, saved, error);
+}
+
+size_t StateLONGEST() { return LongestFILE(); }
+
+size_t StateLENGTH(const uint8_t* file, size_t size) {
+  if (size < HEAD_SIZE) return size;
+  uint64_t packed = 0;
+  for (int i = 3; i >= 0; --i) packed = packed << 8 | file[PACKED_AT + i];
+  return static_cast<size_t>(std::min<uint64_t>(size, HEAD_SIZE + packed + CRC_SIZE));
 }

@@ -26,4 +26,19 @@ bool StateSAVE(const std::string& path, std::string& error);
 bool StateREAD(const std::string& path, SavedMACHINE& saved, std::string& error);
 void StatePUT(const SavedMACHINE& saved);
 
+// The body as StateSAVE packs it, taken in memory without a file, for a
+// host that keeps states of its own (the history); StatePUT puts it back.
+void StateTAKE(std::vector<uint8_t>& body);
+
 bool StateRESTORE(const std::string& path, std::string& error);  // StateREAD, then StatePUT
+
+// The same file as bytes in memory, for a host that keeps the states itself
+// (the libretro core). StateUNPACK checks them as StateREAD checks a file,
+// origin naming them in its messages.
+bool StatePACK(std::vector<uint8_t>& file, std::string& error);
+bool StateUNPACK(const uint8_t* file, size_t size, const std::string& origin, SavedMACHINE& saved,
+                 std::string& error);
+size_t StateLONGEST();  // the most bytes a state file can take
+// The length that a state file's head gives it, whatever follows it; size
+// itself when the bytes hold no whole head.
+size_t StateLENGTH(const uint8_t* file, size_t size);

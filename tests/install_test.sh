@@ -39,7 +39,7 @@ satisfy_line() {
   echo "apt-get satisfy -y --no-install-recommends" $packages "[noninteractive]"
 }
 update="apt-get update []"
-install=$(satisfy_line run test web fuzz)
+install=$(satisfy_line run test web fuzz libretro)
 
 # Runs the installer as user uid with sudo or without, with the sets given
 # after them; fail_step makes that apt-get step fail.
@@ -53,7 +53,7 @@ run() {
     "$work/base/sh" "$installer" "$@" >"$work/out" 2>"$work/err"
 }
 
-for list in run test web fuzz; do
+for list in run test web fuzz libretro; do
   [ -s "$lists/packages-$list" ] || fail "no package list for $list"
 done
 
@@ -68,10 +68,12 @@ run        run
 test       run test
 web        run web
 fuzz       run fuzz
-all        run test web fuzz
+libretro   run libretro
+all        run test web fuzz libretro
 test,run   run test
 fuzz,web   run fuzz web
-run,all    run test web fuzz
+test,libretro  run test libretro
+run,all    run test web fuzz libretro
 CASES
 
 # A set it does not know stops it before apt-get, naming the sets.
@@ -81,7 +83,7 @@ refused() {
   status=$?
   [ "$status" -eq 2 ] || fail "sets '$*': status $status, not 2"
   [ ! -s "$work/log" ] || fail "sets '$*' ran: $(cat "$work/log")"
-  grep -q "usage: .*\[run|test|web|fuzz|all\]" "$work/err" || fail "sets '$*' were not told the sets: $(cat "$work/err")"
+  grep -q "usage: .*\[run|test|web|fuzz|libretro|all\]" "$work/err" || fail "sets '$*' were not told the sets: $(cat "$work/err")"
 }
 refused gui
 refused run tests

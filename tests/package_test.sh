@@ -22,7 +22,7 @@ field() { sed -n "s/^ $1: //p" "$work/info.txt"; }
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "the package is for $(field Architecture)"
 [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] || fail "no maintainer or description: $(cat "$work/info.txt")"
 depends=$(field Depends)
-for library in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16 zlib1g; do
+for library in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16 zlib1g liblz4-1; do
   [[ ", $depends," == *", $library"[\ ,]* ]] || fail "the package does not depend on $library: $depends"
 done
 

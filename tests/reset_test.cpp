@@ -40,6 +40,12 @@ struct SeenMACHINE {
 
 class ResetTest : public BareMachineTest {
  protected:
+  // What a fresh process has, whatever the tests before in this one left
+  // in the front end (a kept clock, a recording).
+  void SetUp() override {
+    BareMachineTest::SetUp();
+    FrontendRESET();
+  }
   SeenMACHINE Seen() {
     std::string error;
     EXPECT_TRUE(StateSAVE((dir / "seen.state").string(), error)) << error;

@@ -501,7 +501,7 @@ TEST_F(SdlKeptTitleTest, TheTitleShowsTheKeptSpeedFromTheStart) {
   KeptSTART(3579545);
   SdlSTART(SdlOPTIONS{});
   SetDisplayMODE(MODE_GRAPHICS);
-  EXPECT_EQ(WindowTITLE(), "Zavik-128 - 3.58 MHz");
+  EXPECT_EQ(WindowTITLE().rfind("Zavik-128 - 3.58 MHz - F10: console", 0), 0u) << WindowTITLE();
   SdlSTOP();
 }
 
@@ -613,7 +613,7 @@ TEST_F(SdlMachineTest, ShiftF11SavesAndShiftF12Restores) {
   // A file that is not a state: the machine goes on as it was.
   WriteFILE("quick.state", "not a state");
   ::testing::internal::CaptureStderr();
-  Deliver({KeyEVENT(SDL_SCANCODE_F12, true, KMOD_LSHIFT)});
+  Deliver({KeyEVENT(SDL_SCANCODE_F12, true, KMOD_LSHIFT), KeyEVENT(SDL_SCANCODE_F12, false, KMOD_LSHIFT)});
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("is not a machine state"), std::string::npos);
   EXPECT_EQ(reg_B, 0x22);
   EXPECT_NE(WindowTITLE().find("is not a machine state"), std::string::npos) << WindowTITLE();

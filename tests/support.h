@@ -72,6 +72,10 @@ class TempDirTest : public ::testing::Test {
           ("zav-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     start_dir = std::filesystem::current_path();
+    // The emulator's settings and save slots live in the user's home: each
+    // test's, and the runs it starts, are its own and empty at first.
+    SetENV("XDG_CONFIG_HOME", (dir / "config").c_str());
+    SetENV("XDG_STATE_HOME", (dir / "state").c_str());
   }
   // Tests may step into their directory and change the environment; the
   // next test starts where this one did, with the environment it had.

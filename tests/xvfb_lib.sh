@@ -23,6 +23,8 @@ fail() {
 
 # Software rendering straight into the X framebuffer needs no GL driver.
 export SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+# The emulator's settings and save slots, which live in the user's home, in the scratch directory.
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 export LSAN_OPTIONS="suppressions=$lib_dir/xvfb_lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 for image in monitor2.rom rom_disk.rom; do

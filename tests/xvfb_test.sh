@@ -137,7 +137,8 @@ for file in monitor2.rom rom_disk.rom; do cp "$firmware/$file" c/ && cp "$firmwa
 cd c || exit 1
 timeout 60 "$emu" --speed 2 --record kept.txt >../out.txt 2>../err.txt &
 emu_pid=$!
-wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Zavik-128 - [0-9.]+ MHz$' | head -n 1)
+# Until the first host key the title ends in the newcomer's hint.
+wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Zavik-128 - [0-9.]+ MHz( - F10: console|$)' | head -n 1)
 [ -n "$wid" ] || fail "no window titled with the clock appeared at --speed 2"
 xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
 eventually prompted || fail "the monitor's prompt did not appear at --speed 2"
@@ -147,7 +148,7 @@ shifted f
 press 8 0 0 Return
 eventually dumped || fail "the typed D F800 and its dump did not appear at --speed 2"
 titled() { [[ "$(xdotool getwindowname "$wid")" =~ $1 ]]; }
-eventually titled '^Zavik-128 - (1\.9[5-9]|2\.0[0-5]) MHz$' ||
+eventually titled '^Zavik-128 - (1\.9[5-9]|2\.0[0-5]) MHz( - F10: console|$)' ||
   fail "the title should show about 2 MHz, not \"$(xdotool getwindowname "$wid")\""
 xdotool keydown Control_L && press F11 && xdotool keyup Control_L || fail "xdotool Ctrl+F11"
 eventually titled '^Zavik-128 - full speed, [0-9.]+×$' ||

@@ -22,13 +22,14 @@
 
 namespace {
 
-enum class StepKIND { PRESS, RELEASE, SHIFT, SHOT, TEXT, SAVE, RESTORE, DROP };
+enum class StepKIND { PRESS, RELEASE, SHIFT, SHOT, TEXT, SAVE, RESTORE, DROP, RESET, PASTE, REWIND };
 
 struct ScriptSTEP {
   uint64_t due_ms;
   StepKIND kind;
   uint8_t scan;
   std::string path;
+  uint64_t ms = 0;  // a rewind's
 };
 
 constexpr unsigned KEY_HOLD_MS = 30;
@@ -68,10 +69,13 @@ bool RunSTEP(const ScriptSTEP& step) {
   switch (step.kind) {
     case StepKIND::PRESS: return SessionKeyNOW(true, step.scan);
     case StepKIND::RELEASE: return SessionKeyNOW(false, step.scan);
-    case StepKIND::SHIFT: KbdSETSHIFT(step.scan); break;
+    case StepKIND::SHIFT: SessionShiftNOW(step.scan); break;
+    case StepKIND::REWIND: SessionREWIND(step.ms); break;
     case StepKIND::SAVE:
     case StepKIND::RESTORE:
     case StepKIND::DROP: RunFILE(step); break;
+    case StepKIND::RESET: SessionDO(HostACTION::RESET, ""); break;
+    case StepKIND::PASTE: SessionPASTE(step.path); break;
     case StepKIND::SHOT: DumpWRITTEN(WriteDisplayPNG(FromSTART(step.path), why), step.path, why); break;
     case StepKIND::TEXT: DumpWRITTEN(WriteTextDUMP(FromSTART(step.path), why), step.path, why); break;
   }
@@ -204,6 +208,13 @@ void ScriptSHIFT(uint8_t bits) { AddSTEP(StepKIND::SHIFT, bits); }
 void ScriptSAVE(const std::string& path) { AddSTEP(StepKIND::SAVE, 0, path); }
 void ScriptRESTORE(const std::string& path) { AddSTEP(StepKIND::RESTORE, 0, path); }
 void ScriptDROP(const std::string& path) { AddSTEP(StepKIND::DROP, 0, path); }
+void ScriptRESET() { AddSTEP(StepKIND::RESET, 0); }
+void ScriptPASTE(const std::string& text) { AddSTEP(StepKIND::PASTE, 0, text); }
+
+void ScriptREWIND(unsigned ms) {
+  AddSTEP(StepKIND::REWIND, 0);
+  Steps.back().ms = ms;
+}
 
 namespace {
 
@@ -214,14 +225,16 @@ struct StepVERB {
   bool (*read)(const std::string& verb, const std::string& rest, std::string& error);
 };
 
-bool ReadWAIT(const std::string&, const std::string& rest, std::string& error) {
+// wait and rewind: a count of milliseconds up to a day.
+bool ReadMS(const std::string& verb, const std::string& rest, std::string& error) {
   char* end = nullptr;
   const unsigned long ms = std::strtoul(rest.c_str(), &end, 10);
   if (rest.empty() || *end || ms > 24UL * 3600 * 1000) {
-    error = "wait takes milliseconds, not \"" + rest + "\"";
+    error = verb + " takes milliseconds, not \"" + rest + "\"";
     return false;
   }
-  ScriptWAIT(static_cast<unsigned>(ms));
+  if (verb == "wait") ScriptWAIT(static_cast<unsigned>(ms));
+  else ScriptREWIND(static_cast<unsigned>(ms));
   return true;
 }
 
@@ -237,13 +250,23 @@ bool ReadKEY(const std::string& verb, const std::string& rest, std::string& erro
   return true;
 }
 
-bool ReadTYPE(const std::string&, const std::string& rest, std::string& error) {
+bool ReadTYPE(const std::string& verb, const std::string& rest, std::string& error) {
   std::string text;
   if (!UnescapeTEXT(rest, text)) {
     error = "bad escape in \"" + rest + "\" (use \\n \\t \\s \\\\ \\#)";
     return false;
   }
-  ScriptTYPE(text);
+  if (verb == "paste") ScriptPASTE(text);
+  else ScriptTYPE(text);
+  return true;
+}
+
+bool ReadRESET(const std::string&, const std::string& rest, std::string& error) {
+  if (!rest.empty()) {
+    error = "reset takes nothing, not \"" + rest + "\"";
+    return false;
+  }
+  ScriptRESET();
   return true;
 }
 
@@ -272,9 +295,10 @@ bool ReadSHIFT(const std::string&, const std::string& rest, std::string& error) 
 }
 
 constexpr StepVERB StepVERBS[] = {
-    {"wait", ReadWAIT}, {"press", ReadKEY}, {"release", ReadKEY}, {"key", ReadKEY},
+    {"wait", ReadMS}, {"press", ReadKEY}, {"release", ReadKEY}, {"key", ReadKEY},
     {"type", ReadTYPE}, {"shot", ReadFILE}, {"text", ReadFILE}, {"shift", ReadSHIFT},
     {"save", ReadFILE}, {"restore", ReadFILE}, {"drop", ReadFILE},
+    {"reset", ReadRESET}, {"paste", ReadTYPE}, {"rewind", ReadMS},
 };
 
 // One line: blank and comment lines are nothing; otherwise a verb and the

@@ -28,6 +28,9 @@ void ScriptSHIFT(uint8_t bits);                 // the BIOS shift-state bits, as
 void ScriptSAVE(const std::string& path);       // the machine state, as Shift+F11 saves it
 void ScriptRESTORE(const std::string& path);    // as Shift+F12 restores it
 void ScriptDROP(const std::string& path);       // a program file loaded and started, as if dropped on the window
+void ScriptRESET();                             // the machine reset, as the window's reset key does
+void ScriptPASTE(const std::string& text);      // typed as the window's paste key types the clipboard
+void ScriptREWIND(unsigned ms);                 // back ms of the machine's time in its history, as the rewind key goes
 bool ScriptLOAD(const std::string& path, std::string& error);  // the --script file format
 // The same from the script's text; origin names it in a message. A step
 // refused leaves the steps before it added.

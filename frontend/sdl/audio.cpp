@@ -29,6 +29,11 @@ constexpr unsigned BELL_MS = 150;
 std::atomic<uint64_t> ToneREQUEST{0};
 std::atomic<uint32_t> BellREQUESTS{0};
 
+// The user's volume, 0-100 of the level above, and the mute key's state:
+// both only scale what the device plays.
+std::atomic<int> VolumePERCENT{100};
+std::atomic<bool> MUTED{false};
+
 // The callback's own state.
 uint32_t ToneSEEN = 0, BellSEEN = 0;
 uint32_t TonePHASE = 0, BellPHASE = 0;  // a full turn is 2^32; the first half is high
@@ -53,19 +58,12 @@ void MixINTO(int16_t* out, const int16_t* more, int samples) {
   for (int i = 0; i < samples; ++i) out[i] = static_cast<int16_t>(std::clamp(out[i] + more[i], -32767, 32767));
 }
 
+void ScaleBY(int16_t* out, int samples, int percent) {
+  for (int i = 0; i < samples; ++i) out[i] = static_cast<int16_t>(out[i] * percent / 100);
+}
+
 void Callback(void*, Uint8* stream, int bytes) {
-  int16_t* out = reinterpret_cast<int16_t*>(stream);
-  int samples = bytes / static_cast<int>(sizeof(int16_t));
-  int16_t host[BUFFER_SAMPLES];
-  while (samples > 0) {
-    const int n = std::min(samples, BUFFER_SAMPLES);
-    if (KeptHZ != 0) KeptFILL(Kept, out, static_cast<size_t>(n));
-    else std::fill(out, out + n, int16_t{0});
-    AudioFILL(host, n, SAMPLE_RATE);
-    MixINTO(out, host, n);
-    out += n;
-    samples -= n;
-  }
+  AudioMIX(reinterpret_cast<int16_t*>(stream), bytes / static_cast<int>(sizeof(int16_t)));
 }
 
 // Audio libraries report a missing or busy sound card on standard error, a
@@ -116,6 +114,27 @@ bool CloseAUDIO() {
 }
 
 }  // namespace
+
+void AudioMIX(int16_t* out, int samples) {
+  int16_t host[BUFFER_SAMPLES];
+  const int percent = MUTED.load(std::memory_order_relaxed) ? 0 : VolumePERCENT.load(std::memory_order_relaxed);
+  while (samples > 0) {
+    const int n = std::min(samples, BUFFER_SAMPLES);
+    if (KeptHZ != 0) KeptFILL(Kept, out, static_cast<size_t>(n));
+    else std::fill(out, out + n, int16_t{0});
+    AudioFILL(host, n, SAMPLE_RATE);
+    MixINTO(out, host, n);
+    if (percent != 100) ScaleBY(out, n, percent);
+    out += n;
+    samples -= n;
+  }
+}
+
+void AudioVOLUME(int percent) { VolumePERCENT.store(std::clamp(percent, 0, 100), std::memory_order_relaxed); }
+int AudioVolumeOF() { return VolumePERCENT.load(std::memory_order_relaxed); }
+
+void AudioSetMUTED(bool muted) { MUTED.store(muted, std::memory_order_relaxed); }
+bool AudioMUTED() { return MUTED.load(std::memory_order_relaxed); }
 
 void AudioTONE(unsigned hz) {
   const uint64_t requests = (ToneREQUEST.load(std::memory_order_relaxed) >> 32) + 1;

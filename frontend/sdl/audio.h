@@ -16,6 +16,17 @@ void AudioEVENT(const SDL_AudioDeviceEvent& event);
 void AudioTONE(unsigned hz);  // restarts the wave at the start of its high half; 0 silences
 void AudioBELL();             // a short beep over the tone, which goes on unchanged
 void AudioFILL(int16_t* out, int samples, int rate);  // the next samples of the host-time tone and bell
+// What the device plays next: in kept time the machine's sound, the
+// host-time tone and the bell over it, at the volume. The device's callback
+// calls it with the device locked.
+void AudioMIX(int16_t* out, int samples);
+
+// The sound the user hears, never what --audio records: a volume of 0-100
+// (100, the default, is the speaker's full level) and the mute key.
+void AudioVOLUME(int percent);
+int AudioVolumeOF();
+void AudioSetMUTED(bool muted);
+bool AudioMUTED();
 
 // Kept time: a tone change at an emulated instant, and how far emulated time
 // has come; the changes reach the device together with the instant.

@@ -16,12 +16,15 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "frontend/pace.h"
 #include "frontend/render.h"
+#include "frontend/screenshot.h"
 #include "frontend/sdl/audio.h"
 #include "frontend/sdl/keymap.h"
 #include "frontend/session.h"
+#include "frontend/slots.h"
 #include "platform/hostlink.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
@@ -50,16 +53,23 @@ uint64_t LastFRAME = 0;
 uint64_t FramesPerSECOND = MOST_FRAMES;
 
 // The window title: the machine's name, a status the host keeps there, and
-// for a few seconds a notice of what a host key or a dropped file did.
+// for a few seconds a notice of what a host key or a dropped file did; while
+// a slot key is held the slots in its place, and until the first host key
+// the keys a newcomer needs.
 constexpr uint64_t NOTICE_MS = 4000;
-std::string TitleSTATUS, TitleNOTICE;
+constexpr const char* FIRST_HINT =
+    "F10: console, F11: full screen, F12: screenshot, Shift+F11/F12: save/restore (zavemu --help: all keys)";
+std::string TitleSTATUS, TitleNOTICE, TitlePICK;
 uint64_t NoticeUNTIL = 0;
+bool HintSHOWN = true;
 
 void ShowTITLE() {
   if (!Window) return;
   std::string title = "Zavik-128";
   if (!TitleSTATUS.empty()) title += " - " + TitleSTATUS;
-  if (!TitleNOTICE.empty()) title += " - " + TitleNOTICE;
+  if (!TitlePICK.empty()) title += " - " + TitlePICK;
+  else if (!TitleNOTICE.empty()) title += " - " + TitleNOTICE;
+  if (HintSHOWN) title += std::string(" - ") + FIRST_HINT;
   SDL_SetWindowTitle(Window, title.c_str());
 }
 
@@ -120,7 +130,8 @@ void OpenWINDOW() {
   if (SDL_GetWindowDisplayMode(Window, &display) == 0 && display.refresh_rate > 0)
     FramesPerSECOND = static_cast<uint64_t>(std::min(display.refresh_rate, MOST_FRAMES));
   AudioOPEN();
-  if (KeptHZ != 0) SdlSTATUS(PaceTEXT());
+  if (KeptHZ != 0) TitleSTATUS = PaceTEXT();
+  ShowTITLE();
 }
 
 bool FitTEXTURE(TexturePLACE& place, int w, int h, int access, SDL_ScaleMode scaling) {
@@ -178,9 +189,10 @@ void ToggleFULLSCREEN() {
   Display.stale = true;
 }
 
-// F11 and F12 belong to the host, with or without Shift or Ctrl: the machine
-// sees neither their press nor their release, only the modifier's own.
-enum class HostMOD { NONE, SHIFT, CTRL };
+// F11 and F12 belong to the host, with or without Shift, Ctrl or Alt: the
+// machine sees neither their press nor their release, only the modifier's
+// own. (Ctrl+Alt with an F key is the desktop's: it changes the console.)
+enum class HostMOD { NONE, SHIFT, CTRL, ALT, CTRL_SHIFT, ALT_SHIFT };
 
 struct HostKEY {
   SDL_Scancode key;
@@ -203,35 +215,188 @@ void AskSAVE() { SessionASK(HostACTION::SAVE, Options.state); }
 void AskRESTORE() { SessionASK(HostACTION::RESTORE, Options.state); }
 void AskSHOT() { SessionASK(HostACTION::SHOT); }
 void AskWARP() { SessionASK(HostACTION::WARP); }
+void AskRESET() { SessionASK(HostACTION::RESET); }
+// Held: the machine runs backwards until F11 goes up.
+bool Rewinding = false;
+void AskREWIND() {
+  Rewinding = true;
+  SessionRewindKEY(true);
+}
 
+// F11 going up ends a rewind, whatever was released first; the machine then
+// goes on with the modifiers held now, not those of its past.
+void EndREWIND() {
+  if (!Rewinding) return;
+  Rewinding = false;
+  SessionRewindKEY(false);
+  SessionSHIFT(ShiftBITS(SDL_GetModState()));
+}
+
+void ToggleMUTE() {
+  AudioSetMUTED(!AudioMUTED());
+  if (AudioMUTED()) SdlNOTICE("sound off (Alt+F11 turns it on; --audio records on)");
+  else SdlNOTICE("sound on, volume " + std::to_string(AudioVolumeOF()) + "%");
+}
+
+// The window's own picture, as large as its whole scale: not the
+// machine's moment in the queue but what the user sees now, so it is
+// written at once and a recording does not hold it.
+void AspectSHOT() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(Renderer, &w, &h);
+  const int scale = std::max(1, std::min(w / ASPECT_W, h / ASPECT_H));
+  const std::string name = ShotNAME("-4x3");
+  std::string why;
+  SessionTELL(WriteAspectPNG(name, scale, why) ? "4:3 screenshot saved as " + name
+                                               : "cannot write the screenshot " + name + ": " + why);
+}
+
+std::string Thousands(size_t n) {
+  const std::string digits = std::to_string(n);
+  std::string text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
+}
+
+// The clipboard typed into the machine behind the keys before it; Esc
+// cuts it off (CutPASTE).
+void PasteCLIPBOARD() {
+  char* text = SDL_HasClipboardText() ? SDL_GetClipboardText() : nullptr;
+  const std::string clipboard = text ? text : "";
+  SDL_free(text);
+  if (clipboard.empty()) return SdlNOTICE("the clipboard holds no text to paste");
+  const PasteCOUNT count = SessionPASTE(clipboard);
+  std::string said = "pasting " + Thousands(count.typed) + " characters (Esc cuts it off)";
+  if (count.skipped) said += ", " + Thousands(count.skipped) + " skipped: no key types them";
+  if (count.left_out) said += ", " + Thousands(count.left_out) + " left out: a paste types at most " + Thousands(PASTE_MOST);
+  SdlNOTICE(said);
+}
+
+// Shift+F11 and Shift+F12 held pick a slot: a digit saves to it or restores
+// it (0, the automatic save, restores only); let go without one, they save
+// or restore the state file. The title lists the slots meanwhile.
+struct SlotPICK {
+  SDL_Scancode key = SDL_SCANCODE_UNKNOWN;
+  bool picked = false;
+};
+SlotPICK Pick;
+// Keys a pick or a cut-off paste took: their releases are kept from the machine too.
+std::vector<SDL_Scancode> Taken;
+
+void ShowPICK() {
+  const bool save = Pick.key == SDL_SCANCODE_F11;
+  const std::string list = SlotLIST(!save);
+  TitlePICK = std::string(save ? "1-9 saves to a slot" : "0-9 restores a slot") + " (" +
+              (list.empty() ? "all empty" : list) + "); let go: " + (save ? "save " : "restore ") + Options.state;
+  ShowTITLE();
+}
+
+void PickSAVE() {
+  Pick = {SDL_SCANCODE_F11, false};
+  ShowPICK();
+}
+
+void PickRESTORE() {
+  Pick = {SDL_SCANCODE_F12, false};
+  ShowPICK();
+}
+
+void EndPICK() {
+  Pick = {};
+  TitlePICK.clear();
+  ShowTITLE();
+}
+
+// Each host key has its line in HostKeyLINES (below), which --help prints.
 constexpr HostKEY HostKEYS[] = {
     {SDL_SCANCODE_F11, HostMOD::NONE, ToggleFULLSCREEN},
     {SDL_SCANCODE_F11, HostMOD::CTRL, AskWARP},
     {SDL_SCANCODE_F12, HostMOD::NONE, AskSHOT},
-    {SDL_SCANCODE_F11, HostMOD::SHIFT, AskSAVE},
-    {SDL_SCANCODE_F12, HostMOD::SHIFT, AskRESTORE},
+    {SDL_SCANCODE_F11, HostMOD::SHIFT, PickSAVE},
+    {SDL_SCANCODE_F12, HostMOD::SHIFT, PickRESTORE},
     {SDL_SCANCODE_F12, HostMOD::CTRL, StopMACHINE},
+    {SDL_SCANCODE_F11, HostMOD::ALT, ToggleMUTE},
+    {SDL_SCANCODE_F12, HostMOD::ALT, PasteCLIPBOARD},
+    {SDL_SCANCODE_F11, HostMOD::CTRL_SHIFT, AskRESET},
+    {SDL_SCANCODE_F12, HostMOD::CTRL_SHIFT, AspectSHOT},
+    {SDL_SCANCODE_F11, HostMOD::ALT_SHIFT, AskREWIND},
 };
 
 HostMOD ModOF(uint16_t sdl_mod) {
+  if ((sdl_mod & KMOD_CTRL) && (sdl_mod & KMOD_SHIFT)) return HostMOD::CTRL_SHIFT;
+  if ((sdl_mod & KMOD_ALT) && (sdl_mod & KMOD_SHIFT)) return HostMOD::ALT_SHIFT;
   if (sdl_mod & KMOD_CTRL) return HostMOD::CTRL;
   if (sdl_mod & KMOD_SHIFT) return HostMOD::SHIFT;
+  if (sdl_mod & KMOD_ALT) return HostMOD::ALT;
   return HostMOD::NONE;
 }
 
 bool HotKEY(const SDL_KeyboardEvent& key) {
   const SDL_Scancode code = key.keysym.scancode;
   if (code != SDL_SCANCODE_F11 && code != SDL_SCANCODE_F12) return false;
+  if (key.type == SDL_KEYUP && code == SDL_SCANCODE_F11) EndREWIND();
   if (key.type != SDL_KEYDOWN || key.repeat) return true;
   for (const HostKEY& host : HostKEYS)
-    if (host.key == code && host.mod == ModOF(key.keysym.mod)) host.act();
+    if (host.key == code && host.mod == ModOF(key.keysym.mod)) {
+      HintSHOWN = false;
+      ShowTITLE();
+      host.act();
+    }
   return true;
+}
+
+int DigitOF(SDL_Scancode code) {
+  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return code - SDL_SCANCODE_1 + 1;
+  if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9) return code - SDL_SCANCODE_KP_1 + 1;
+  if (code == SDL_SCANCODE_0 || code == SDL_SCANCODE_KP_0) return 0;
+  return -1;
+}
+
+bool TakeKEY(SDL_Scancode code) {
+  Taken.push_back(code);
+  return true;
+}
+
+// The release of a key that a pick or a paste's cut took.
+bool TakenUP(const SDL_KeyboardEvent& key) {
+  if (key.type != SDL_KEYUP) return false;
+  const auto taken = std::find(Taken.begin(), Taken.end(), key.keysym.scancode);
+  if (taken == Taken.end()) return false;
+  Taken.erase(taken);
+  return true;
+}
+
+// While a slot key is held: its digits, and the key's release.
+bool PickKEY(const SDL_KeyboardEvent& key) {
+  if (Pick.key == SDL_SCANCODE_UNKNOWN) return false;
+  const SDL_Scancode code = key.keysym.scancode;
+  const bool save = Pick.key == SDL_SCANCODE_F11;
+  if (code == Pick.key && key.type == SDL_KEYUP) {
+    if (!Pick.picked) save ? AskSAVE() : AskRESTORE();
+    EndPICK();
+    return true;
+  }
+  const int digit = DigitOF(code);
+  if (digit < 0 || key.type != SDL_KEYDOWN) return false;
+  if (!key.repeat) SessionASK(save ? HostACTION::SLOT_SAVE : HostACTION::SLOT_RESTORE, std::to_string(digit));
+  Pick.picked = true;
+  return key.repeat || TakeKEY(code);
+}
+
+// Esc while a paste is being typed drops the rest of it, and no more.
+bool CutPASTE(const SDL_KeyboardEvent& key) {
+  if (key.type != SDL_KEYDOWN || key.keysym.scancode != SDL_SCANCODE_ESCAPE || SessionPasteLEFT() == 0) return false;
+  SdlNOTICE("paste cut off: " + Thousands(SessionPasteDROP()) + " characters not typed");
+  return TakeKEY(SDL_SCANCODE_ESCAPE);
 }
 
 // The event carries the modifiers as they were at this key, even when
 // several events arrive in one batch.
 void FoldKEY(const SDL_KeyboardEvent& key) {
-  if (HotKEY(key)) return;
+  if (TakenUP(key) || PickKEY(key) || CutPASTE(key) || HotKEY(key)) return;
   const uint8_t scan = Set1SCAN(key.keysym.scancode);
   if (scan == 0) return;
   const uint8_t bits = ShiftBITS(key.keysym.mod);
@@ -256,6 +421,7 @@ void FoldEVENT(SDL_Event& event) {
     case SDL_DROPTEXT: FoldDROP(event.drop); break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SessionSHIFT(ShiftBITS(SDL_GetModState()));
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && Pick.key != SDL_SCANCODE_UNKNOWN) EndPICK();
       Display.stale = true;
       break;
     case SDL_RENDER_TARGETS_RESET: Display.stale = true; break;
@@ -341,6 +507,25 @@ void DropTEXTURE(TexturePLACE& place) {
 
 }  // namespace
 
+// One line for each row of HostKEYS, and for the keys a held slot key takes.
+constexpr HostKeyLINE HostKeyLINES[] = {
+    {"F11", "full screen on and off"},
+    {"Shift+F11", "save the machine state to the --state file (zavemu.state)"},
+    {"Shift+F11 held, 1-9", "save the machine state to that slot (the title lists them while held)"},
+    {"Ctrl+F11", "with --speed: switch between that speed and full speed"},
+    {"Alt+F11", "sound off and on again (the --audio recording goes on)"},
+    {"Ctrl+Shift+F11", "reset: the machine starts again at F800h, RAM kept"},
+    {"Alt+Shift+F11 held", "rewind: the machine runs backwards through its history (--history), silent"},
+    {"F12", "screenshot (PNG) of the display as the machine draws it, 320x200 or 640x400"},
+    {"Shift+F12", "restore the machine state from the --state file"},
+    {"Shift+F12 held, 0-9", "restore that slot; 0: the automatic save of the last session"},
+    {"Ctrl+F12", "stop the machine into the debugger's prompt (with --debug)"},
+    {"Alt+F12", "paste: type the clipboard's text into the machine (Esc cuts it off)"},
+    {"Ctrl+Shift+F12", "screenshot of the window's 4:3 picture at its whole scale"},
+};
+
+std::span<const HostKeyLINE> SdlKeyLINES() { return HostKeyLINES; }
+
 void SdlSTATUS(const std::string& status) {
   TitleSTATUS = status;
   ShowTITLE();
@@ -356,10 +541,17 @@ void SdlSTART(const SdlOPTIONS& options) {
   Options = options;
   TitleSTATUS.clear();
   TitleNOTICE.clear();
+  TitlePICK.clear();
+  HintSHOWN = true;
+  Pick = {};
+  Taken.clear();
+  AudioVOLUME(options.volume);
+  AudioSetMUTED(false);
   // A window opened again in the same process draws and takes events afresh.
   Display = {};
   LastFRAME = NoticeUNTIL = 0;
   FramesPerSECOND = MOST_FRAMES;
+  Rewinding = false;
   SessionSTART({.pump = Pump,
                 .poll = Poll,
                 .pace = Pace,

@@ -16,3 +16,4 @@ bool NotHERE(const char* what) {
 bool ActSAVE(const std::string&) { return NotHERE("machine states"); }
 bool ActRESTORE(const std::string&) { return NotHERE("machine states"); }
 bool ActSHOT(const std::string&) { return NotHERE("screenshots of the machine"); }
+bool ActSLOT(HostACTION, const std::string&) { return NotHERE("save slots"); }

@@ -19,10 +19,11 @@ constexpr size_t MAX_ARGS = 64;
 
 // The host's options as the table names them, alone or with "=VALUE".
 bool HostOPTION(const char* arg) {
-  for (const char* name : {"--headless", "--fullscreen", "--debug", "--help"})
+  for (const char* name : {"--headless", "--fullscreen", "--debug", "--help", "--resume"})
     if (std::strcmp(arg, name) == 0) return true;
   for (const char* name : {"--script", "--scale", "--cpu", "--trace", "--trace-count", "--trace-limit", "--symbols",
-                           "--syntax", "--speed", "--audio", "--run", "--state", "--record"}) {
+                           "--syntax", "--speed", "--audio", "--run", "--state", "--record", "--autosave",
+                           "--volume"}) {
     const size_t n = std::strlen(name);
     if (std::strncmp(arg, name, n) == 0 && (arg[n] == '\0' || arg[n] == '=')) return true;
   }
@@ -74,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(host.debug.trace_limit > 0, "a trace's size limit of a byte or more");
   Require(host.speed_hz == 0 || (host.speed_hz >= 100000 && host.speed_hz <= 100000000),
           "a kept clock from 0.1 to 100 MHz, or none");
+  Require(host.window.volume >= 0 && host.window.volume <= 100, "a volume from 0 to 100");
+  Require(host.autosave >= -1 && host.autosave <= 1, "the automatic save on, off or as the back end has it");
   Require(host.state.empty() || host.window.state == host.state,
           "the state started from is the one the window's keys use");
   Require(machine.size() >= 2 && machine.front() == argv[0] && machine.back() == nullptr,
