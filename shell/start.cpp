@@ -20,8 +20,20 @@ constexpr unsigned BOUND_POLLS = 1000;   // a second at full speed, where a poll
 bool AtRESET = true;  // nothing has run since the reset
 bool Waits = false;
 ProgramFILE Waiting;  // started once the ROM has set the machine up
-uint64_t ResetREADS = 0, ResetCYCLES = 0;
-unsigned PollsRUN = 0;
+// While a program waits: whether the ROM has read the keyboard (the reads
+// folded in at each poll), the polls and, in kept time, the clock states
+// since the reset.
+bool ReadSEEN = false;
+uint64_t FoldedREADS = 0, ResetCYCLES = 0;
+uint32_t PollsRUN = 0;
+
+void WatchPOLL();
+
+void Wait(const ProgramFILE& program) {
+  Waiting = program;
+  Waits = true;
+  PollWATCH = WatchPOLL;
+}
 
 void PushWORD(uint16_t value) {
   const uint16_t kept_pc = reg_PC;
@@ -45,6 +57,7 @@ bool StackUSABLE(uint16_t sp) { return sp >= 2 && sp <= STACK_TOP; }
 // wait for a key, from the top of common RAM back to the cold start.
 void CallPROGRAM(const ProgramFILE& program, bool from_here) {
   Waits = false;
+  PollWATCH = nullptr;
   StorePROGRAM(program);
   LastPAGE = 0;
   uint16_t back = reg_PC;
@@ -59,23 +72,40 @@ void CallPROGRAM(const ProgramFILE& program, bool from_here) {
   reg_PC = static_cast<uint16_t>(program.address);
 }
 
+bool ReadYET() { return ReadSEEN || KbdREADS != FoldedREADS; }
+
+// At each poll of whatever loop runs, while the machine is at its reset
+// or a program waits: the first poll ends the reset, and a waiting start
+// comes at its moment.
+void WatchPOLL() {
+  AtRESET = false;
+  if (!Waits) {
+    PollWATCH = nullptr;
+    return;
+  }
+  ReadSEEN = ReadYET();
+  FoldedREADS = KbdREADS;
+  ++PollsRUN;
+  if (ReadSEEN) return CallPROGRAM(Waiting, true);
+  const bool bound = KeptHZ ? CpuCYCLES - ResetCYCLES >= KeptHZ : PollsRUN >= BOUND_POLLS;
+  if (bound) CallPROGRAM(Waiting, false);
+}
+
 }  // namespace
 
 void StartRESET() {
   AtRESET = true;
   Waits = false;
+  PollWATCH = WatchPOLL;
   Waiting = ProgramFILE{};
-  ResetREADS = KbdREADS;
+  ReadSEEN = false;
+  FoldedREADS = KbdREADS;
   ResetCYCLES = CpuCYCLES;
   PollsRUN = 0;
 }
 
 void StartPROGRAM(const ProgramFILE& program) {
-  if (AtRESET && reg_PC == COLD_START) {
-    Waiting = program;
-    Waits = true;
-    return;
-  }
+  if (Waits || (AtRESET && reg_PC == COLD_START)) return Wait(program);
   CallPROGRAM(program, true);
 }
 
@@ -93,26 +123,27 @@ int StartFILE(const std::string& path, std::string& message) {
 
 bool StartWAITS() { return Waits; }
 
-void StartBETWEEN(unsigned why) {
-  AtRESET = false;
-  if (!Waits || !(why & STOP_POLL)) return;
-  ++PollsRUN;
-  if (KbdREADS != ResetREADS) return CallPROGRAM(Waiting, true);
-  const bool bound = KeptHZ ? CpuCYCLES - ResetCYCLES >= KeptHZ : PollsRUN >= BOUND_POLLS;
-  if (bound) CallPROGRAM(Waiting, false);
-}
-
 bool BootPROGRAM() {
-  AtRESET = false;
   if (!Waits) return true;
   if (KeptHZ) CPU_newslice();
   while (Waits) {
-    const unsigned why = CPU_run();
-    if (CPU_between(why)) {
+    if (CPU_between(CPU_run())) {
       CPU_leave();
       return false;
     }
-    StartBETWEEN(why);
   }
   return true;
+}
+
+StartSTATE StartSAVED() { return {AtRESET, Waits, Waits && ReadYET(), PollsRUN, CpuCYCLES - ResetCYCLES}; }
+
+void StartRESTORE(const StartSTATE& state, const ProgramFILE& program) {
+  AtRESET = state.at_reset;
+  Waits = state.waits;
+  Waiting = state.waits ? program : ProgramFILE{};
+  PollWATCH = AtRESET || Waits ? WatchPOLL : nullptr;
+  ReadSEEN = state.read;
+  FoldedREADS = KbdREADS;
+  PollsRUN = state.polls;
+  ResetCYCLES = CpuCYCLES - state.cycles;
 }

@@ -223,7 +223,12 @@ class ProgramCallTest : public BareMachineTest {
     program.address = 0x0300;
     program.length = 1;
     program.data = {0xC9};
-    StartBETWEEN(0);
+    if (PollWATCH) PollWATCH();  // the machine's first poll: past its reset
+  }
+  // A read of the keyboard interface, as the ROM makes it.
+  static void ReadKEYS() {
+    reg_PC = 0xF401;
+    GetBYTE();
   }
   uint16_t StackWORD() const { return uint16_t(BusPEEK(reg_SP, 0) | BusPEEK(uint16_t(reg_SP + 1), 0) << 8); }
   ProgramFILE program;
@@ -270,17 +275,60 @@ TEST_F(ProgramCallTest, AStartWhileTheMachineRunsIsACallFromWhereItStands) {
 
 // At the reset, before anything has run, the program waits for the ROM;
 // nothing is loaded until it starts, and a later start takes its place.
-TEST_F(ProgramCallTest, AtTheResetAStartWaitsForTheROM) {
+// It is called at the first poll after the ROM has read the keyboard, from
+// where the machine stands then; a ROM that reads none has it after a
+// second (a thousand polls at full speed), from a stack at F400h back to
+// the cold start.
+TEST_F(ProgramCallTest, AtTheResetAStartWaitsForTheROMsFirstKeyboardRead) {
+  ProgramFILE later = program;
+  later.address = 0x0400;
+  for (bool reads : {true, false}) {
+    SCOPED_TRACE(reads ? "a ROM that reads the keyboard" : "one that never does");
+    std::memset(BufPAGE0, 0, RAM_PAGE_SIZE);
+    CPU_reset();
+    StartRESET();
+    StartPROGRAM(program);
+    StartPROGRAM(later);
+    EXPECT_TRUE(StartWAITS());
+    EXPECT_EQ(BufPAGE0[0x0300] | BufPAGE0[0x0400], 0);
+    EXPECT_EQ(reg_PC, 0xF800);
+    ASSERT_NE(PollWATCH, nullptr);
+    for (int poll = 1; poll < 1000; ++poll) PollWATCH();
+    EXPECT_TRUE(StartWAITS()) << "no key read, and not yet a second";
+    reg_PC = 0xF823, reg_SP = 0xE000;
+    if (reads) ReadKEYS();
+    reg_PC = 0xF823;
+    PollWATCH();
+    EXPECT_FALSE(StartWAITS());
+    EXPECT_EQ(BufPAGE0[0x0300], 0) << "the later start took the place of the first";
+    EXPECT_EQ(BufPAGE0[0x0400], 0xC9);
+    EXPECT_EQ(reg_PC, 0x0400);
+    EXPECT_EQ(reg_SP, reads ? 0xDFFE : 0xF3FE);
+    EXPECT_EQ(StackWORD(), reads ? 0xF823 : 0xF800);
+    EXPECT_EQ(PollWATCH, nullptr) << "nothing is watched once the program runs";
+  }
+}
+
+// What a saved machine holds of a waiting start brings the same moment back
+// when restored: here the keyboard read before the save.
+TEST_F(ProgramCallTest, AWaitingStartSavedAndRestoredComesAtTheSameMoment) {
   CPU_reset();
   StartRESET();
   StartPROGRAM(program);
+  PollWATCH();
+  ReadKEYS();
+  const StartSTATE saved = StartSAVED();
+  EXPECT_TRUE(saved.waits && saved.read && !saved.at_reset);
+  EXPECT_EQ(saved.polls, 1u);
+  PollWATCH();
+  ASSERT_FALSE(StartWAITS());
+  reg_PC = 0xF823;
+  StartRESTORE(saved, program);
   EXPECT_TRUE(StartWAITS());
-  EXPECT_EQ(BufPAGE0[0x0300], 0);
-  EXPECT_EQ(reg_PC, 0xF800);
-  EXPECT_EQ(reg_SP, 0);
-  // A state put in meanwhile stands elsewhere: a start there is a call.
-  reg_PC = 0x1000;
-  StartPROGRAM(program);
-  EXPECT_FALSE(StartWAITS());
+  PollWATCH();
+  EXPECT_FALSE(StartWAITS()) << "the read before the save counts";
   EXPECT_EQ(reg_PC, 0x0300);
+  StartRESTORE(StartSTATE{}, program);
+  EXPECT_FALSE(StartWAITS());
+  EXPECT_EQ(PollWATCH, nullptr);
 }
