@@ -68,6 +68,11 @@ bool SessionDO(HostACTION action, const std::string& path);
 // not polled since it went down, which must wait for the poll.
 bool SessionKeyNOW(bool down, uint8_t scan);
 
+// Kept time at hz from now on (a host's speed control), called where the
+// machine stands between runs: the session clock goes on from where it
+// stands, counting the emulated milliseconds at the new clock.
+void SessionCLOCK(uint32_t hz);
+
 // While the debugger's prompt waits: host events taken, the display shown,
 // the clock standing still.
 void SessionIDLE();
