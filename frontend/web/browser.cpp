@@ -21,6 +21,7 @@
 #include "frontend/session.h"
 #include "frontend/web/imports.h"
 #include "frontend/web/web.h"
+#include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/scancodes.h"
 #include "platform/textscreen.h"
@@ -77,12 +78,26 @@ void Act(int action) {
   }
 }
 
+// A press handed to the running machine lasts at least as long as one does
+// at full speed, a poll's 16,384 instructions, before the input after it
+// follows: in kept time the session hands a press at each slice, a
+// millisecond, which at 2 MHz is a few hundred instructions, and a program
+// that scans its keys less often (the monitor does) would miss a tap or a
+// fast typist's key. The console takes its keys as they come.
+bool Holding = false;
+uint64_t HeldFROM = 0;
+
+bool PressHELD() {
+  if (Holding && (PollCOUNT < HeldFROM || PollCOUNT - HeldFROM > POLL_MASK)) Holding = false;
+  return Holding;
+}
+
 // The page's input, in the order it received it, into the session. A code
 // with bit 7 set is a key that sends only a break code when pressed (Pause)
 // and nothing when released, as on a PC.
 void Pump() {
-  RunWHEN(SessionAT());
-  for (int event; (event = PageInputPEEK()) >= 0; PageInputTAKE()) {
+  RunWHEN();
+  for (int event; (event = PageInputPEEK()) >= 0 && !PressHELD(); PageInputTAKE()) {
     if (event >= PAGE_ACTION) {
       Act(event - PAGE_ACTION);
       continue;
@@ -91,6 +106,7 @@ void Pump() {
     const bool down = (event & KEY_DOWN) != 0;
     if (!(scan & SCAN_BREAK)) SessionKEY(down, scan);
     else if (down) SessionKEY(false, scan & 0x7F);
+    if (down && !ModifierBIT(scan)) Holding = true, HeldFROM = PollCOUNT;
   }
 }
 
@@ -98,6 +114,7 @@ void Pump() {
 double MsToBLINK() { return double(BLINK_MS - Now() % BLINK_MS); }
 
 uint64_t Wait() {
+  Holding = false;
   ShowDISPLAY();
   while (PageInputPEEK() < 0) {
     KeepTURN();
@@ -108,6 +125,7 @@ uint64_t Wait() {
 }
 
 void Sleep(unsigned ms) {
+  Holding = false;
   if (ms == 0) return;
   const double start = emscripten_get_now();
   while (emscripten_get_now() - start < ms) {

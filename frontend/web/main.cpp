@@ -5,6 +5,7 @@
 //
 // A page has no prompt to return to, so the machine starts again when its
 // run ends (Esc in the console, the page's reset), until the page is closed.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,10 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int PATH_MOST = 1024;
-// The monitor has set up its stack and drawn its prompt by then: the
-// banner's 1.5 s and its start. A program asked for by the page's address
-// starts there, as one dropped at the prompt does.
-constexpr uint64_t BOOTED_MS = 1500 + 100;
+// The monitor has set up its stack and drawn its prompt once it has run this
+// long, at any clock: half a second at 2 MHz. A program asked for by the
+// page's address starts then, as one dropped at the prompt does.
+constexpr uint64_t BOOTED_STATES = 1000000;
 
 // What the page asked the run to start from.
 struct StartFILES {
@@ -49,8 +50,8 @@ std::string Asked(int (*ask)(char*, int)) {
 
 // A program the page's address names starts once the monitor is at its
 // prompt, which on a machine resumed from a state it already is.
-void RunWHEN(uint64_t now_ms) {
-  if (Start.run.empty() || now_ms < BOOTED_MS) return;
+void RunWHEN(bool booted) {
+  if (Start.run.empty() || !(booted || CpuCYCLES >= BOOTED_STATES)) return;
   SessionASK(HostACTION::DROP, Start.run);
   Start.run.clear();
 }
@@ -84,7 +85,7 @@ void GoSTART() {
   Start.saved = {};
   KeepREADY(true);
   PageSTARTED();
-  if (Start.resumed) RunWHEN(BOOTED_MS);
+  if (Start.resumed) RunWHEN(true);
 }
 
 // Power-on for the next run: what the firmware and the loader do not set
@@ -103,6 +104,10 @@ void PowerON() {
 }  // namespace
 
 int main() {
+  // Emscripten's process starts with a mask that leaves a new file no
+  // permissions at all (its file system checks them): a state written
+  // through a temporary file could not be read back.
+  umask(022);
   CopyBUNDLE();
   if (chdir(WEB_HOME) != 0) std::perror(WEB_HOME);
   char program[] = "zavemu";

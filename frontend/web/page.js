@@ -399,7 +399,7 @@ const ZavPAGE = (() => {
       notice(`There is no program ${name} here: the bundled ones and those added can run.`);
       return '';
     }
-    return `${HOME}/${found}`;
+    return found;
   };
 
   page.machineStarted = () => {
@@ -428,7 +428,9 @@ const ZavPAGE = (() => {
     return candidate;
   }
 
-  // The message for the file, and what to start: { text, run } or { text, restore }.
+  // The message for the file, and what to start: { text, run } or { text,
+  // restore }. A program is named from the machine's folder, as a replay of
+  // the session finds it beside itself.
   async function addFile(file) {
     const checked = cleanName(file.name);
     if (checked.error) return { text: checked.error };
@@ -441,7 +443,7 @@ const ZavPAGE = (() => {
     }
     const name = freeName(checked.name);
     Module.FS.writeFile(`${HOME}/${name}`, data);
-    return { text: `Added ${name}`, run: `${HOME}/${name}`, name };
+    return { text: `Added ${name}`, run: name };
   }
 
   page.addFiles = async (files) => {

@@ -21,5 +21,6 @@ void PagePACE(uint64_t cycle);  // a slice ended at cycle: hand the thread over 
 void KeepREADY(bool ready);
 void KeepTURN();  // the machine hands the thread over: the kept state, if the page wants it now
 
-// The session's moment now_ms: a program the page asked for starts when it comes.
-void RunWHEN(uint64_t now_ms);
+// A program the page asked for starts once the machine has booted (or now:
+// booted, on a machine resumed from a state).
+void RunWHEN(bool booted = false);
