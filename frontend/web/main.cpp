@@ -58,11 +58,25 @@ void RunWHEN(bool booted) {
 
 namespace {
 
+// With stdio: the file system library's copy brings in the C++ streams,
+// which would add a quarter to the page's download.
+bool CopyFILE(const fs::path& from, const fs::path& to) {
+  FILE* in = std::fopen(from.c_str(), "rb");
+  if (!in) return false;
+  FILE* out = std::fopen(to.c_str(), "wb");
+  bool copied = out != nullptr;
+  char chunk[8192];
+  for (size_t n; copied && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) copied = std::fwrite(chunk, 1, n, out) == n;
+  std::fclose(in);
+  if (out && std::fclose(out) != 0) copied = false;
+  return copied;
+}
+
 void CopyBUNDLE() {
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(WEB_BUNDLE, error)) {
-    fs::copy_file(entry.path(), fs::path(WEB_HOME) / entry.path().filename(), fs::copy_options::overwrite_existing, error);
-    if (error) std::fprintf(stderr, "zavemu: %s: %s\n", entry.path().c_str(), error.message().c_str());
+    if (!CopyFILE(entry.path(), fs::path(WEB_HOME) / entry.path().filename()))
+      std::fprintf(stderr, "zavemu: cannot copy %s into %s\n", entry.path().c_str(), WEB_HOME);
   }
 }
 
