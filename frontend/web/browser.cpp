@@ -78,12 +78,13 @@ void Act(int action) {
   }
 }
 
-// A press handed to the running machine lasts at least as long as one does
-// at full speed, a poll's 16,384 instructions, before the input after it
-// follows: in kept time the session hands a press at each slice, a
-// millisecond, which at 2 MHz is a few hundred instructions, and a program
-// that scans its keys less often (the monitor does) would miss a tap or a
-// fast typist's key. The console takes its keys as they come.
+// Each key handed to the running machine lasts at least as long as at full
+// speed, a poll's 16,384 instructions, before the input after it follows, and
+// so does the gap a release leaves: in kept time the session hands a key at
+// each slice, a millisecond, which at 2 MHz is a few hundred instructions,
+// and a program busy elsewhere (the monitor drawing the last character)
+// would miss a tap, or a key typed twice, of a fast typist. The console
+// takes its keys as they come.
 bool Holding = false;
 uint64_t HeldFROM = 0;
 
@@ -92,11 +93,16 @@ bool PressHELD() {
   return Holding;
 }
 
+// How much input the page holds, which its script keeps up to date: a look
+// here costs nothing, a call out to the browser at each slice does.
+int32_t InputWAITING = 0;
+
 // The page's input, in the order it received it, into the session. A code
 // with bit 7 set is a key that sends only a break code when pressed (Pause)
 // and nothing when released, as on a PC.
 void Pump() {
   RunWHEN();
+  if (InputWAITING == 0) return;
   for (int event; (event = PageInputPEEK()) >= 0 && !PressHELD(); PageInputTAKE()) {
     if (event >= PAGE_ACTION) {
       Act(event - PAGE_ACTION);
@@ -106,7 +112,7 @@ void Pump() {
     const bool down = (event & KEY_DOWN) != 0;
     if (!(scan & SCAN_BREAK)) SessionKEY(down, scan);
     else if (down) SessionKEY(false, scan & 0x7F);
-    if (down && !ModifierBIT(scan)) Holding = true, HeldFROM = PollCOUNT;
+    if (!ModifierBIT(scan & 0x7F)) Holding = true, HeldFROM = PollCOUNT;
   }
 }
 
@@ -205,9 +211,12 @@ void WebSTOP() {
   TapeSTOP();
 }
 
-// For the page's script: the clocks, the text screen, the display for a
-// screenshot, the session's key script. None of them runs the machine.
+// For the page's script: where it counts its input, the clocks, the text
+// screen, the display for a screenshot, the session's key script. None of
+// them runs the machine.
 extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int32_t* WebInputWAITING() { return &InputWAITING; }
 
 EMSCRIPTEN_KEEPALIVE double WebCLOCK() { return static_cast<double>(SessionMS()); }
 EMSCRIPTEN_KEEPALIVE double WebCYCLES() { return static_cast<double>(CpuCYCLES); }

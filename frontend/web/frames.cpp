@@ -18,13 +18,20 @@ constexpr int64_t MS = 1000000;
 constexpr int64_t TURN_NS = 12 * MS;   // of a 16.7 ms frame, leaving the page time to draw
 constexpr int64_t AHEAD_NS = 8 * MS;   // how far ahead of the host the machine may run
 
+// In warp a slice of a millisecond at the kept clock takes a few
+// microseconds, and the host's clock costs a call out to the browser: it is
+// read every so many slices.
+constexpr unsigned WARP_LOOK = 16;
+
 int64_t TurnSTART = 0;
+unsigned WarpSLICES = 0;
 
 }  // namespace
 
 void PaceSTART() { TurnSTART = HostNS(); }
 
 void PagePACE(uint64_t cycle) {
+  if (KeptWARP() && ++WarpSLICES % WARP_LOOK != 0) return;
   const int64_t now = HostNS();
   if (PaceMEASURE(cycle, now)) PageSTATUS(PaceTEXT().c_str());
   if (PaceWAIT(cycle, now) <= AHEAD_NS && now - TurnSTART < TURN_NS) return;

@@ -76,7 +76,15 @@ const ZavPAGE = (() => {
   // ---- Input: keys and host actions in one queue, which the machine takes
   // at its slices and waits, each in its turn.
   const queue = [], held = new Set();
-  let inputWaiter = null;
+  let inputWaiter = null, waitingAt = 0;
+  // The machine looks at the queue's length in its own memory before it calls out for input.
+  function counted() {
+    if (waitingAt) Module.HEAP32[waitingAt >> 2] = queue.length;
+  }
+  page.runtimeReady = () => {
+    waitingAt = Module._WebInputWAITING();
+    counted();
+  };
 
   function wake() {
     if (inputWaiter) inputWaiter();
@@ -84,12 +92,17 @@ const ZavPAGE = (() => {
   // A full queue drops presses, never releases or actions, so no key stays down.
   function enqueue(code, path = '') {
     if (queue.length < QUEUE_MAX || !(code & KEY_DOWN) || code >= PAGE_ACTION) queue.push({ code, path });
+    counted();
     wake();
   }
   function act(action, path = '') { enqueue(PAGE_ACTION + action, path); }
+  page.inputPending = () => queue.length;
   page.inputPeek = () => (queue.length ? queue[0].code : -1);
   page.inputPath = () => (queue.length ? queue[0].path : '');
-  page.inputTake = () => { queue.shift(); };
+  page.inputTake = () => {
+    queue.shift();
+    counted();
+  };
 
   function keyDown(scan) {
     if (scan < 0x80) held.add(scan);
@@ -602,4 +615,5 @@ var Module = {
   printErr: (text) => console.warn(text),
   onAbort: (what) => ZavPAGE.failed(what),
   preRun: [() => ZavPAGE.mount()],
+  onRuntimeInitialized: () => ZavPAGE.runtimeReady(),
 };

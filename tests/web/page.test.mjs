@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test } from 'node:test';
 
 import {
   BOOTED_MS, CHROMIUM_ARGS, DecodePNG, FindCHROMIUM, FirstDIFFERENCE, LitPIXELS, OpenPAGE,
@@ -30,6 +30,10 @@ let browser, server;
 before(async () => {
   server = await ServePAGE(settings.page);
   browser = await chromium.launch({ executablePath: chromiumPath, args: CHROMIUM_ARGS });
+});
+// Each test's machine stops with it, leaving the next the whole processor.
+afterEach(async () => {
+  for (const context of browser.contexts()) await context.close();
 });
 after(async () => {
   await browser?.close();
@@ -122,8 +126,8 @@ describe('the page', () => {
       }
     }, keys);
     // The monitor echoes each line and answers it; then it waits.
-    const clock = await page.evaluate(() => ZavPAGE.clock());
-    await RunUNTIL(page, clock + 200);
+    await page.waitForFunction(() => ZavPAGE.inputPending() === 0);
+    await RunFOR(page, 300);
     const snapshot = await TakeSNAPSHOT(page);
     const typed = await RunHEADLESS(settings, `wait ${BOOTED_MS}\ntype Hill! "@\\n\ntype Hill! "@\\n\nwait 500\n`, {},
                                     ['--speed', '2']);
@@ -405,7 +409,8 @@ describe('the page as a visitor finds it', () => {
     await RunUNTIL(page, BOOTED_MS);
     const tap = (code) => page.tap(`#touch-keys [data-code=${code}]`);
     for (const code of ['ShiftLeft', 'KeyH', 'KeyI', 'ShiftLeft', 'Digit1', 'Enter']) await tap(code);
-    await RunFOR(page, 500);
+    await page.waitForFunction(() => ZavPAGE.inputPending() === 0);
+    await RunFOR(page, 300);
     // The same line typed in a headless script: Shift went with H and 1 alone.
     const typed = await RunHEADLESS(settings, `wait ${BOOTED_MS}\ntype Hi!\\n\nwait 500\n`, {}, ['--speed', '2']);
     await AssertSameFRAME(page, await TakeSNAPSHOT(page), typed);
