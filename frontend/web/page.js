@@ -18,7 +18,7 @@ const ZavPAGE = (() => {
   const ACTION = { SAVE: 0, RESTORE: 1, RUN: 2, WARP: 3, CLOCK: 4, RESET: 5 };  // as imports.h
   const QUEUE_MAX = 256;                 // keys typed while the machine is stopped wait here
   const FILE_MAX = 1 << 20;              // a program file holds at most 64 KB of data
-  const STATE_MAX = 1 << 20;             // a state file is about 20 KB
+  const STATE_MAX = 1 << 20;             // a state file holds at most about 300 KB
   const NOTICE_MS = 4000;
   const KEEP_MS = 2000;                  // how often the running machine is kept for a reload
   const BASE_W = 640, BASE_H = 480;      // the 4:3 picture of a VGA monitor at scale 1
