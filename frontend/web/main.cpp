@@ -59,7 +59,7 @@ void RunWHEN(bool booted) {
 namespace {
 
 // With stdio: the file system library's copy brings in the C++ streams,
-// which would add a quarter to the page's download.
+// which would make the page's wasm half as large again.
 bool CopyFILE(const fs::path& from, const fs::path& to) {
   FILE* in = std::fopen(from.c_str(), "rb");
   if (!in) return false;
@@ -118,8 +118,8 @@ void PowerON() {
 }  // namespace
 
 int main() {
-  // Emscripten's process starts with a mask that leaves a new file no
-  // permissions at all (its file system checks them): a state written
+  // Emscripten's process starts with the mask 0777, which leaves a new file
+  // no permissions at all, and its file system checks them: a state written
   // through a temporary file could not be read back.
   umask(022);
   CopyBUNDLE();
