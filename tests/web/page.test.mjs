@@ -372,6 +372,26 @@ describe('the page as a visitor finds it', () => {
     assert.deepEqual(page.errors, []);
   });
 
+  test('a state file of the desktop, added to the page, is restored there', async () => {
+    const desktop = await RunHEADLESS(settings, `wait ${BOOTED_MS}\ntype m 3000 56\nwait 300\nsave desk.state\n`, {},
+                                      ['--speed', '2'], ['desk.state']);
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zav-state-'));
+    try {
+      const file = path.join(dir, 'desk.state');
+      fs.writeFileSync(file, desktop.files['desk.state']);
+      const page = await OpenPAGE(browser, server.url);
+      await RunUNTIL(page, BOOTED_MS);
+      await page.setInputFiles('#add-files', file);
+      await WaitSTATUS(page, /Machine state restored/);
+      await RunFOR(page, 100);
+      assert.equal(FirstDIFFERENCE((await TakeSNAPSHOT(page)).display, await DecodePNG(page, desktop.png)), null);
+      // A state is no program: it is not left in the picker's folder.
+      assert.deepEqual(await page.evaluate(() => Module.FS.readdir('/zavik').filter((name) => /state/i.test(name))), []);
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
   test('?run=COLOURS.ZAV shows the colour bars, and a reset starts the monitor afresh', async () => {
     const page = await OpenPAGE(browser, `${server.url}?run=COLOURS.ZAV`);
     await RunUNTIL(page, BOOTED_MS + 300);

@@ -146,8 +146,9 @@ export function ReplayOPTIONS(script) {
 
 // The desktop's headless back end run with the script in a folder that
 // holds the page's files and any more given, with the options the script
-// asks for and any more; its screen as PNG and text.
-export async function RunHEADLESS(settings, script, extraFiles = {}, options = []) {
+// asks for and any more; its screen as PNG and text, and the files named
+// in written that the run wrote.
+export async function RunHEADLESS(settings, script, extraFiles = {}, options = [], written = []) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zav-web-'));
   try {
     for (const name of fs.readdirSync(settings.files)) fs.copyFileSync(path.join(settings.files, name), path.join(dir, name));
@@ -158,6 +159,7 @@ export async function RunHEADLESS(settings, script, extraFiles = {}, options = [
     return {
       png: fs.readFileSync(path.join(dir, 'shot.png')),
       text: fs.readFileSync(path.join(dir, 'text.txt'), 'latin1').replace(/\n$/, '').split('\n'),
+      files: Object.fromEntries(written.map((name) => [name, fs.readFileSync(path.join(dir, name))])),
     };
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
