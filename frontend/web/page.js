@@ -21,6 +21,7 @@ const ZavPAGE = (() => {
   const STATE_MAX = 1 << 20;             // a state file holds at most about 300 KB
   const NOTICE_MS = 4000;
   const KEEP_MS = 2000;                  // how often the running machine is kept for a reload
+  const FRAME_LATE_MS = 100;             // no animation frame that long: the page is hidden
   const BASE_W = 640, BASE_H = 480;      // the 4:3 picture of a VGA monitor at scale 1
   const LEVEL = 0.15;                    // the speaker's loudness, as the desktop's
   const BELL_HZ = 896, BELL_S = 0.15;    // a PC BIOS beep
@@ -150,9 +151,19 @@ const ZavPAGE = (() => {
   page.script = () => (page.started ? Module.UTF8ToString(Module._WebSCRIPT()) : '');
 
   // ---- Time: the machine hands the thread back and is resumed from here.
+  // A hidden page gets no animation frames, and a frame asked for before
+  // the page was hidden comes only once it is shown again: a timer stands in.
   page.nextFrame = (resume) => {
-    if (document.hidden) setTimeout(resume, 0);
-    else requestAnimationFrame(() => resume());
+    let done = false;
+    const go = () => {
+      if (done) return;
+      done = true;
+      cancelAnimationFrame(frameId);
+      clearTimeout(timer);
+      resume();
+    };
+    const frameId = requestAnimationFrame(go);
+    const timer = setTimeout(go, FRAME_LATE_MS);
   };
   page.waitInput = (ms, resume) => {
     const finish = () => {
@@ -379,8 +390,7 @@ const ZavPAGE = (() => {
   const exists = (path) => Module.FS.analyzePath(path).exists;
 
   // The machine as it stands, for the next load of the page: every few
-  // seconds and when the page is hidden, at the machine's next turn. A
-  // hidden page gets no animation frames, so its machine goes on with timers.
+  // seconds and when the page is hidden, at the machine's next turn.
   let keepAsked = false;
   page.keptAt = 0;  // the machine's clock at the last state kept
   page.keepWanted = () => {
