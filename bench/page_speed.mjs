@@ -26,6 +26,7 @@ const folders = process.argv.slice(2).length ? process.argv.slice(2) : ['build-w
 function Sizes(folder) {
   const sizes = { raw: 0, gzip: 0, brotli: 0, files: {} };
   for (const name of fs.readdirSync(folder).sort()) {
+    if (/\.(gz|br)$/.test(name)) continue;  // the build's compressed forms of the files
     const data = fs.readFileSync(path.join(folder, name));
     const file = {
       raw: data.length,
