@@ -32,7 +32,7 @@ int PageStartRUN(char* path, int size);
 int PageKEEP(char* path, int size);
 void PageKEPT(int done);
 
-void PageSTARTED();           // the machine is running, past its start-up
+void PageSTARTED(int resumed);  // the machine is running, past its start-up: 1 from the kept state
 void PageACTED(int action, int done, const char* path);  // a state saved or restored, a file run
 void PageSTOPPED(int status);  // the run ended: 0 by Esc or a reset, starting again
 

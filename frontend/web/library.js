@@ -33,7 +33,7 @@ mergeInto(LibraryManager.library, {
     return file ? 1 : 0;
   },
   PageKEPT: function(done) { ZavPAGE.kept(done !== 0); },
-  PageSTARTED: function() { ZavPAGE.machineStarted(); },
+  PageSTARTED: function(resumed) { ZavPAGE.machineStarted(resumed !== 0); },
   PageACTED: function(action, done, path) { ZavPAGE.acted(action, done !== 0, UTF8ToString(path)); },
   PageSTOPPED: function(status) { ZavPAGE.stopped(status); },
   PageNextFRAME: function() {

@@ -98,7 +98,7 @@ void GoSTART() {
   if (Start.resumed) StatePUT(Start.saved);
   Start.saved = {};
   KeepREADY(true);
-  PageSTARTED();
+  PageSTARTED(Start.resumed);
   if (Start.resumed) RunWHEN(true);
 }
 

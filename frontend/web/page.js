@@ -425,11 +425,10 @@ const ZavPAGE = (() => {
     return found;
   };
 
-  page.machineStarted = () => {
+  page.machineStarted = (resumed) => {
     page.running = true;
     if (page.restarts > 0) return;
-    const how = wanted ? '' : exists(RESUME) ? ' Resumed where it was.' : '';
-    setLasting(`Click the screen to type. F10 opens the monitor console.${how}`);
+    setLasting(`Click the screen to type. F10 opens the monitor console.${resumed ? ' Resumed where it was.' : ''}`);
   };
 
   // ---- Program files and states: files are added to the picker's folder,
