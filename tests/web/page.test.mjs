@@ -144,7 +144,7 @@ describe('the page', () => {
     assert.equal(FirstDIFFERENCE(snapshot.display, await DecodePNG(page, headless.png)), null);
   });
 
-  test('a program file added through the file input runs at once, and F5 still lists it after a reload', async () => {
+  test('a program file added through the file input runs at once, F5 still lists it after a reload, and a link runs it', async () => {
     // Fills the screen memory with AAh, vertical stripes, then waits.
     const program = await PackPROGRAM(settings, 'STRIPES', '0100', [
       0x21, 0x00, 0xC0,        // LXI H,C000h
@@ -174,6 +174,13 @@ describe('the page', () => {
       await OpenCONSOLE(page);
       await PressKEY(page, 'F5');
       await page.waitForFunction(() => ZavPAGE.textRows().some((row) => row.includes('wide.zav')));
+      // A link runs a kept file as it runs a bundled one.
+      await page.goto(`${server.url}?run=WIDE.ZAV`);
+      await WaitRUNNING(page);
+      await page.waitForFunction(() => ZavPAGE.cycles() > 1500000);
+      await RunFOR(page, 100);
+      const linked = await TakeSNAPSHOT(page);
+      assert.ok(LitPIXELS(linked.frame) >= 320 * 200 / 2 - 1000, 'the link did not run the kept program');
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });
     }
