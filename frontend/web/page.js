@@ -246,13 +246,15 @@ const ZavPAGE = (() => {
     screen.focus();
   });
 
-  // ---- Host keys: full screen and screenshots.
+  // ---- Host keys: full screen and screenshots. With the keys on the
+  // screen shown, full screen keeps them (and the controls) below the picture.
   function toggleFullScreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen();
       return;
     }
-    machine.requestFullscreen().then(() => {
+    const whole = !$('touch-keys').hidden;
+    (whole ? document.documentElement : machine).requestFullscreen().then(() => {
       // Esc then reaches the machine; holding it leaves full screen.
       if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock().catch(() => {});
       screen.focus();
