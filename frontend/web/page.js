@@ -3,9 +3,10 @@
 // machine states kept in the browser, the page's equivalents of the
 // desktop's host keys, and the speed and processor controls. The machine
 // (zavemu.js) calls in through library.js; the page hands it input through
-// one queue and otherwise calls it only for what it shows (WebCLOCK,
-// WebTextROW, WebSHOT, WebSCRIPT) and to keep its state (WebKEEP), never to
-// make it run.
+// one queue, which the machine takes in its turn, and otherwise calls it
+// only for what it shows (WebCLOCK, WebCYCLES, WebTextROW, WebSHOT,
+// WebSCRIPT), never to make it run or to change it: while the machine has
+// handed the thread over, a call that did more would share its stack.
 'use strict';
 
 const ZavPAGE = (() => {

@@ -1,6 +1,7 @@
 // The page's key table against the desktop's: every key the window maps
 // gives the page the same set-1 code, and every cell of the machine's key
-// matrix can be reached from the page. Both tables are read from the sources.
+// matrix can be reached from the page, from its keyboard and from the keys
+// on the screen. The tables are read from the sources.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
