@@ -550,6 +550,15 @@ bool SessionKeyNOW(bool down, uint8_t scan) {
   return true;
 }
 
+void SessionCLOCK(uint32_t hz) {
+  if (hz == 0 || hz == KeptHZ) return;
+  const bool warp = KeptWARP();
+  KeptSTART(hz);
+  SetWARP(warp, LastCYCLE, HostNS());
+  SliceMS = LastCYCLE * 1000 / hz;
+  Back.status(PaceTEXT());
+}
+
 // A host action carried out now is said at the prompt too.
 void SessionIDLE() {
   Idling = true;

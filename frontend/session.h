@@ -99,6 +99,11 @@ size_t SessionPasteLEFT();  // characters of pastes not yet handed to the machin
 // already down kept: the characters that will not be typed.
 size_t SessionPasteDROP();
 
+// Kept time at hz from now on (a host's speed control), called where the
+// machine stands between runs: the session clock goes on from where it
+// stands, counting the emulated milliseconds at the new clock.
+void SessionCLOCK(uint32_t hz);
+
 // While the debugger's prompt waits: host events taken, the display shown,
 // the clock standing still.
 void SessionIDLE();

@@ -38,10 +38,10 @@ struct SeenMACHINE {
   bool operator==(const SeenMACHINE&) const = default;
 };
 
+// The front end as a fresh process has it too, whatever the tests before
+// left, so that what is seen first is what a reset must give back.
 class ResetTest : public BareMachineTest {
  protected:
-  // What a fresh process has, whatever the tests before in this one left
-  // in the front end (a kept clock, a recording).
   void SetUp() override {
     BareMachineTest::SetUp();
     FrontendRESET();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/pace.h"
 #include "frontend/session.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
@@ -84,6 +85,36 @@ TEST_F(SessionTest, TheConsoleTakesOneKeyAtEachWaitAndADelayTakesAll) {
   std::vector<uint16_t> queued;
   while (KeyPENDING()) queued.push_back(KeyTAKE());
   EXPECT_EQ(queued, (std::vector<uint16_t>{0x1E61, 0x3062, 0x2E63}));
+}
+
+// A host's speed control changes the kept clock between slices: the session
+// clock counts on from where it stood, neither standing still until the new
+// clock's count catches up nor jumping ahead, so keys still come at the next
+// slice; warp stays as it was.
+TEST_F(SessionTest, AKeptClockChangedMidwayCountsOnFromWhereTheSessionStands) {
+  KeptSTART(2000000);
+  HostSLICE(200000);  // 100 ms at 2 MHz
+  ASSERT_EQ(SessionMS(), 100u);
+  const struct {
+    uint32_t hz;
+    uint8_t scan;
+  } changes[] = {{8000000, 0x1E}, {1000000, 0x30}};
+  uint64_t cycle = 200000;
+  for (const auto& change : changes) {
+    const uint64_t before = SessionMS();
+    SessionCLOCK(change.hz);
+    EXPECT_EQ(SessionMS(), before);
+    SessionKEY(true, change.scan);
+    cycle += change.hz / 1000;  // one more millisecond at the new clock
+    HostSLICE(cycle);
+    EXPECT_EQ(SessionMS(), before + 1) << change.hz;
+    EXPECT_EQ(KbdSCAN(), change.scan) << change.hz;
+  }
+  SetWARP(true, cycle, HostNS());
+  SessionCLOCK(3000000);
+  EXPECT_TRUE(KeptWARP());
+  EXPECT_EQ(KeptHZ, 3000000u);
+  KeptSTART(0);
 }
 
 // A press of F10 that comes and goes between two polls still opens the

@@ -1,17 +1,14 @@
 // The browser back end. The machine runs inside the page's own thread, so
 // every wait hands the thread back to the browser (Asyncify unwinds the
-// stack and rewinds it when the frame or the key comes): at the end of each
-// slice of emulation, while the console waits for a key, and during a
-// delay. The display is presented each time the browser gets the thread, so
-// it shows exactly the machine's state of that moment.
+// stack and rewinds it when the frame or the input comes): when its kept
+// clock is ahead of the host's, while the console waits for a key, and
+// during a delay. The display is presented each time the browser gets the
+// thread, so it shows exactly the machine's state of that moment.
 //
-// The page runs the core's full-speed loop, which counts no states; its
-// poll comes every 16,384 instructions, so real speed is kept per poll from
-// an instruction rate: 300,000 a second is a 2 MHz 8080 at 6.7 states an
-// instruction (they take 4 to 18; the monitor's key scan averages 6.3).
+// The page always keeps time: its speed control is the clock in MHz, and
+// full speed is the warp of the desktop's Ctrl+F11.
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -19,19 +16,20 @@
 
 #include "cpu/cpu.h"
 #include "frontend/keytape.h"
+#include "frontend/pace.h"
 #include "frontend/render.h"
 #include "frontend/session.h"
 #include "frontend/web/imports.h"
 #include "frontend/web/web.h"
+#include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "platform/scancodes.h"
 #include "platform/textscreen.h"
 
 namespace {
 
-constexpr double REAL_IPS = 300000;
-constexpr double POLL_MS = (POLL_MASK + 1) * 1000.0 / REAL_IPS;
 constexpr const char* SCRIPT_PATH = "/tmp/session.txt";  // the session's key script, in the page's memory
+constexpr size_t PATH_MOST = 1024;
 
 ShownDISPLAY Display;
 std::vector<uint8_t> Rgba;
@@ -62,64 +60,85 @@ void HearTONE() {
   PageTONE(ToneHZ);
 }
 
-void Present() {
-  HearTONE();
-  if (DisplayMODE() == 0 || !DisplayFRESH(Display, Now())) return;
-  PagePRESENT(RgbaOF(Display.image), Display.image.width, Display.image.height);
-  DisplaySHOWN(Display);
+std::string InputPATH() {
+  char path[PATH_MOST];
+  PageInputPATH(path, sizeof path);
+  return path;
 }
 
-// The page's keys, in the order it received them, into the session. A code
+// A host action of the page, in its turn among the keys.
+void Act(int action) {
+  switch (action) {
+    case PAGE_SAVE: SessionASK(HostACTION::SAVE, InputPATH()); break;
+    case PAGE_RESTORE: SessionASK(HostACTION::RESTORE, InputPATH()); break;
+    case PAGE_RUN: SessionASK(HostACTION::DROP, InputPATH()); break;
+    case PAGE_WARP: SessionASK(HostACTION::WARP); break;
+    case PAGE_CLOCK: SessionCLOCK(static_cast<uint32_t>(std::lround(PageClockHZ()))); break;
+    case PAGE_RESET: SessionQUIT(); break;
+  }
+}
+
+// Each key handed to the running machine lasts at least as long as at full
+// speed, a poll's 16,384 instructions, before the input after it follows, and
+// so does the gap a release leaves: in kept time the session hands a key at
+// each slice, a millisecond, which at 2 MHz is a few hundred instructions,
+// and a program busy elsewhere (the monitor drawing the last character)
+// would miss a tap, or a key typed twice, of a fast typist. The console
+// takes its keys as they come.
+bool Holding = false;
+uint64_t HeldFROM = 0;
+
+bool PressHELD() {
+  if (Holding && (PollCOUNT < HeldFROM || PollCOUNT - HeldFROM > POLL_MASK)) Holding = false;
+  return Holding;
+}
+
+// How much input the page holds, which its script keeps up to date: a look
+// here costs nothing, a call out to the browser at each slice does.
+int32_t InputWAITING = 0;
+
+// The page's input, in the order it received it, into the session. A code
 // with bit 7 set is a key that sends only a break code when pressed (Pause)
 // and nothing when released, as on a PC.
 void Pump() {
-  for (int event; (event = PageKeyPEEK()) >= 0;) {
-    PageKeyTAKE();
+  RunWHEN();
+  if (InputWAITING == 0) return;
+  for (int event; (event = PageInputPEEK()) >= 0 && !PressHELD(); PageInputTAKE()) {
+    if (event >= PAGE_ACTION) {
+      Act(event - PAGE_ACTION);
+      continue;
+    }
     const uint8_t scan = static_cast<uint8_t>(event);
     const bool down = (event & KEY_DOWN) != 0;
     if (!(scan & SCAN_BREAK)) SessionKEY(down, scan);
     else if (down) SessionKEY(false, scan & 0x7F);
+    if (!ModifierBIT(scan & 0x7F)) Holding = true, HeldFROM = PollCOUNT;
   }
-}
-
-// Once the machine's slice is over, the browser gets the thread until the
-// pace lets the machine go on.
-void HandOVER() {
-  Present();
-  do PageNextFRAME();
-  while (!FrameDUE());
-}
-
-void Poll() {
-  if (FrameSPENT(POLL_MS)) HandOVER();
-}
-
-// Kept time, with its clock counted in states: each slice is an emulated millisecond.
-void Pace(uint64_t) {
-  if (FrameSPENT(1)) HandOVER();
 }
 
 // Until the next change of the cursor's blink, the only change of an idle console.
 double MsToBLINK() { return double(BLINK_MS - Now() % BLINK_MS); }
 
 uint64_t Wait() {
-  Present();
-  while (PageKeyPEEK() < 0) {
-    PageWaitKEY(MsToBLINK());
-    Present();
+  Holding = false;
+  ShowDISPLAY();
+  while (PageInputPEEK() < 0) {
+    KeepTURN();
+    PageWaitINPUT(MsToBLINK());
+    ShowDISPLAY();
   }
-  FrameSTART();
   return 0;
 }
 
 void Sleep(unsigned ms) {
+  Holding = false;
   if (ms == 0) return;
   const double start = emscripten_get_now();
   while (emscripten_get_now() - start < ms) {
-    Present();
+    ShowDISPLAY();
+    KeepTURN();
     PageNextFRAME();
   }
-  FrameSTART();
 }
 
 void Tone(unsigned hz) {
@@ -133,37 +152,74 @@ void Edge(unsigned hz, uint64_t) { Tone(hz); }
 
 void Mode(int) {
   Display.stale = true;
-  Present();
+  ShowDISPLAY();
 }
 
-void NoTEXT(const std::string&) {}
+void Nothing() {}
+void Status(const std::string& text) { PageSTATUS(text.c_str()); }
+void Notice(const std::string& text) { PageNOTICE(text.c_str()); }
+
+// What a replay of the page's session must be told on its command line, as
+// the desktop's recording says it: the processor model and the kept clock,
+// every digit of it in hertz.
+std::string ReplayOPTIONS() {
+  std::string options;
+  if (ModelCPU != CpuMODEL::ZAVIK) options += std::string("--cpu ") + ModelNAME(ModelCPU) + " ";
+  char mhz[32];
+  std::snprintf(mhz, sizeof mhz, "%.6f", KeptHZ / 1e6);
+  std::string speed = mhz;
+  speed.erase(speed.find_last_not_of('0') + 1);
+  if (speed.back() == '.') speed.pop_back();
+  return options + "--speed " + speed;
+}
 
 }  // namespace
 
+void ShowDISPLAY() {
+  HearTONE();
+  if (DisplayMODE() == 0 || !DisplayFRESH(Display, Now())) return;
+  PagePRESENT(RgbaOF(Display.image), Display.image.width, Display.image.height);
+  DisplaySHOWN(Display);
+}
+
 void WebSTART() {
-  FrameSTART();
+  ModelCPU = PageCpuMODEL() ? CpuMODEL::I8080 : CpuMODEL::ZAVIK;
+  KeptSTART(static_cast<uint32_t>(std::lround(PageClockHZ())));
+  if (PageFullSPEED()) SetWARP(true, CpuCYCLES, HostNS());
+  PaceSTART();
+  Display = {};
   SessionSTART({.pump = Pump,
-                .poll = Poll,
-                .pace = Pace,
+                .poll = Nothing,
+                .pace = PagePACE,
                 .wait = Wait,
                 .sleep = Sleep,
-                .present = Present,
+                .present = ShowDISPLAY,
                 .mode = Mode,
                 .tone = Tone,
                 .edge = Edge,
                 .bell = PageBELL,
-                .status = NoTEXT,
-                .notice = NoTEXT,
+                .status = Status,
+                .notice = Notice,
                 .now_ms = SessionMS});
+  Status(PaceTEXT());
   std::string error;
-  if (!TapeSTART(SCRIPT_PATH, "", error)) std::fprintf(stderr, "zavemu: %s\n", error.c_str());
+  if (!TapeSTART(SCRIPT_PATH, ReplayOPTIONS(), error)) std::fprintf(stderr, "zavemu: %s\n", error.c_str());
 }
 
-// For the page's script: the clock, the text screen, the display for a
-// screenshot, the session's key script. None of them runs the machine.
+void WebSTOP() {
+  SessionEND();
+  TapeSTOP();
+}
+
+// For the page's script: where it counts its input, the clocks, the text
+// screen, the display for a screenshot, the session's key script. None of
+// them runs the machine.
 extern "C" {
 
+EMSCRIPTEN_KEEPALIVE int32_t* WebInputWAITING() { return &InputWAITING; }
+
 EMSCRIPTEN_KEEPALIVE double WebCLOCK() { return static_cast<double>(SessionMS()); }
+EMSCRIPTEN_KEEPALIVE double WebCYCLES() { return static_cast<double>(CpuCYCLES); }
 
 // The 80 characters of a row, counted from 1; empty past the screen.
 EMSCRIPTEN_KEEPALIVE const char* WebTextROW(int row) {

@@ -1,41 +1,44 @@
 // The machine's share of the page's time. A tab that runs flat out freezes,
-// so the machine runs in slices between animation frames: at full speed for
-// most of each frame, at real speed for as long as the emulated time allows.
-// EmulatedMS is where the machine's clock stands.
-#include <emscripten.h>
-
+// so the machine runs in turns between animation frames: while its kept
+// clock is not too far ahead of the host's, and in warp (or when it cannot
+// keep up) for most of a frame.
+//
+// The machine may run a little ahead of the host before it hands the
+// thread over: the next frame comes about 17 ms later, and the pace forgets
+// time that is more than 20 ms late instead of catching it up, so a
+// machine that waited until it was due would lose the time of every frame
+// that came late.
+#include "frontend/pace.h"
 #include "frontend/web/imports.h"
 #include "frontend/web/web.h"
 
 namespace {
 
-constexpr double SLICE_MS = 12;    // of a 16.7 ms frame, leaving the page time to draw
-constexpr double BEHIND_MS = 100;  // further behind than this, the clock resumes from now
+constexpr int64_t MS = 1000000;
+constexpr int64_t TURN_NS = 12 * MS;   // of a 16.7 ms frame, leaving the page time to draw
+constexpr int64_t AHEAD_NS = 8 * MS;   // how far ahead of the host the machine may run
 
-bool FullSPEED = false;
-double EmulatedMS = 0;  // real speed: how far the machine's clock has come
-double SliceSTART = 0;  // full speed: when the slice began
+// In warp a slice of a millisecond at the kept clock takes a few
+// microseconds, and the host's clock costs a call out to the browser: it is
+// read every so many slices.
+constexpr unsigned WARP_LOOK = 16;
+
+int64_t TurnSTART = 0;
+unsigned WarpSLICES = 0;
 
 }  // namespace
 
-void FrameSTART() {
-  FullSPEED = PageFullSPEED() != 0;
-  EmulatedMS = SliceSTART = emscripten_get_now();
-}
+void PaceSTART() { TurnSTART = HostNS(); }
 
-bool FrameSPENT(double emulated_ms) {
-  const double now = emscripten_get_now();
-  if (FullSPEED) return now - SliceSTART >= SLICE_MS;
-  EmulatedMS += emulated_ms;
-  return EmulatedMS > now;
-}
-
-// A stop (a hidden tab, the console, a slow host) is not caught up in a burst.
-bool FrameDUE() {
-  const double now = emscripten_get_now();
-  if (FullSPEED != (PageFullSPEED() != 0) || FullSPEED || now - EmulatedMS > BEHIND_MS) {
-    FrameSTART();
-    return true;
-  }
-  return now >= EmulatedMS;
+void PagePACE(uint64_t cycle) {
+  if (KeptWARP() && ++WarpSLICES % WARP_LOOK != 0) return;
+  const int64_t now = HostNS();
+  if (PaceMEASURE(cycle, now)) PageSTATUS(PaceTEXT().c_str());
+  if (PaceWAIT(cycle, now) <= AHEAD_NS && now - TurnSTART < TURN_NS) return;
+  do {
+    ShowDISPLAY();
+    KeepTURN();
+    PageNextFRAME();
+  } while (PaceWAIT(cycle, HostNS()) > AHEAD_NS);
+  TurnSTART = HostNS();
 }

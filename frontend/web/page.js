@@ -1,32 +1,64 @@
-// The page around the machine: the picture on the canvas, the keyboard, the
-// speaker through Web Audio, program files added by the user, the page's
-// equivalents of the desktop's host keys, and the speed control. The machine
-// (zavemu.js) calls in through library.js; the page calls the machine only
-// for what it shows (WebCLOCK, WebTextROW, WebSHOT, WebSCRIPT), never to make it run.
+// The page around the machine: the picture on the canvas, the keyboard and
+// the keys on the screen, the speaker through Web Audio, program files and
+// machine states kept in the browser, the page's equivalents of the
+// desktop's host keys, and the speed and processor controls. The machine
+// (zavemu.js) calls in through library.js; the page hands it input through
+// one queue, which the machine takes in its turn, and otherwise calls it
+// only for what it shows (WebCLOCK, WebCYCLES, WebTextROW, WebSHOT,
+// WebSCRIPT), never to make it run or to change it: while the machine has
+// handed the thread over, a call that did more would share its stack.
 'use strict';
 
 const ZavPAGE = (() => {
-  const HOME = '/zavik';                 // the bundled files, and the picker's folder
-  const KEY_DOWN = 0x100;
+  const HOME = '/zavik';                 // the picker's folder: the visitor's files beside the bundled ones
+  const STATES = '/states';              // machine states, out of the picker's sight
+  const RESUME = `${STATES}/resume.state`;    // the machine as it stood, resumed after a reload
+  const SAVED = `${STATES}/saved.state`;      // the Save state button's
+  const TRANSFER = `${STATES}/transfer.state`; // on its way to a download, or from an upload
+  const KEY_DOWN = 0x100, PAGE_ACTION = 0x1000;
+  const ACTION = { SAVE: 0, RESTORE: 1, RUN: 2, WARP: 3, CLOCK: 4, RESET: 5 };  // as imports.h
   const QUEUE_MAX = 256;                 // keys typed while the machine is stopped wait here
   const FILE_MAX = 1 << 20;              // a program file holds at most 64 KB of data
+  const STATE_MAX = 1 << 20;             // a state file holds at most about 300 KB
   const NOTICE_MS = 4000;
+  const KEEP_MS = 2000;                  // how often the running machine is kept for a reload
+  const FRAME_LATE_MS = 100;             // no animation frame that long: the page is hidden
   const BASE_W = 640, BASE_H = 480;      // the 4:3 picture of a VGA monitor at scale 1
   const LEVEL = 0.15;                    // the speaker's loudness, as the desktop's
   const BELL_HZ = 896, BELL_S = 0.15;    // a PC BIOS beep
+  const MHZ_MIN = 0.1, MHZ_MAX = 100, MHZ_DEFAULT = 2;  // as the desktop's --speed
 
-  const machine = document.getElementById('machine');
-  const screen = document.getElementById('screen');
-  const frame = document.getElementById('frame');
+  const $ = (id) => document.getElementById(id);
+  const machine = $('machine'), screen = $('screen'), frame = $('frame');
   const sharp = document.createElement('canvas');
-  const status = document.getElementById('status');
-  const fullSpeedBox = document.getElementById('full-speed');
+  const status = $('status'), speed = $('speed');
+  const fullSpeedBox = $('full-speed'), clockInput = $('clock'), modelSelect = $('cpu'), wholeBox = $('whole');
+
+  // The visitor's choices, kept for the next visit.
+  const stored = (name, fallback) => {
+    try { return localStorage.getItem(`zavemu.${name}`) ?? fallback; } catch { return fallback; }
+  };
+  const store = (name, value) => {
+    try { localStorage.setItem(`zavemu.${name}`, String(value)); } catch { /* a private window keeps nothing */ }
+  };
+  const chosenMHz = (text) => {
+    const mhz = Number(text);
+    return Number.isFinite(mhz) ? Math.min(MHZ_MAX, Math.max(MHZ_MIN, mhz)) : MHZ_DEFAULT;
+  };
 
   const page = {
-    fullSpeed: fullSpeedBox.checked,
     started: false,   // the machine has shown its display
-    running: false,   // and has not ended
+    running: false,   // it is past its start-up: states may be kept
+    ended: false,     // it has stopped for good
+    mhz: chosenMHz(stored('mhz', MHZ_DEFAULT)),
+    fullSpeed: stored('warp', 'no') === 'yes',
+    model: stored('cpu', 'zavik') === '8080' ? '8080' : 'zavik',
+    restarts: 0,      // runs of the machine ended since the page loaded
   };
+  clockInput.value = page.mhz;
+  fullSpeedBox.checked = page.fullSpeed;
+  modelSelect.value = page.model;
+  wholeBox.checked = stored('whole', 'no') === 'yes';
 
   // ---- Status line: a lasting state, and for a few seconds a notice.
   let lasting = 'Loading…', noticeTimer = 0;
@@ -40,23 +72,52 @@ const ZavPAGE = (() => {
     showStatus(text);
     noticeTimer = setTimeout(() => { noticeTimer = 0; showStatus(lasting); }, NOTICE_MS);
   }
+  page.speedShown = (text) => { speed.textContent = text; };
+  page.machineSaid = (text) => notice(text.charAt(0).toUpperCase() + text.slice(1));
 
-  // ---- Keys: queued here, folded into the machine at its polls and waits.
+  // ---- Input: keys and host actions in one queue, which the machine takes
+  // at its slices and waits, each in its turn.
   const queue = [], held = new Set();
-  let keyWaiter = null;
-
-  // A full queue drops presses, never releases, so no key stays down.
-  function enqueue(event) {
-    if (queue.length < QUEUE_MAX || !(event & KEY_DOWN)) queue.push(event);
-    if (keyWaiter) keyWaiter();
+  let inputWaiter = null, waitingAt = 0;
+  // The machine looks at the queue's length in its own memory before it calls out for input.
+  function counted() {
+    if (waitingAt) Module.HEAP32[waitingAt >> 2] = queue.length;
   }
-  page.keyPeek = () => (queue.length ? queue[0] : -1);
-  page.keyTake = () => { queue.shift(); };
+  page.runtimeReady = () => {
+    waitingAt = Module._WebInputWAITING();
+    counted();
+  };
 
-  function hostKey(code) {
-    if (code === 'F11') toggleFullScreen();
-    else saveScreenshot();
+  function wake() {
+    if (inputWaiter) inputWaiter();
   }
+  // A full queue drops presses, never releases or actions, so no key stays down.
+  function enqueue(code, path = '') {
+    if (queue.length < QUEUE_MAX || !(code & KEY_DOWN) || code >= PAGE_ACTION) queue.push({ code, path });
+    counted();
+    wake();
+  }
+  function act(action, path = '') { enqueue(PAGE_ACTION + action, path); }
+  page.inputPending = () => queue.length;
+  page.inputPeek = () => (queue.length ? queue[0].code : -1);
+  page.inputPath = () => (queue.length ? queue[0].path : '');
+  page.inputTake = () => {
+    queue.shift();
+    counted();
+  };
+
+  function keyDown(scan) {
+    if (scan < 0x80) held.add(scan);
+    enqueue(scan | KEY_DOWN);
+  }
+  function keyUp(scan) {
+    held.delete(scan);
+    enqueue(scan);
+  }
+
+  // Host keys, as on the desktop: F11 full screen, F12 a screenshot. The
+  // time-travel keys will join them here.
+  const HOST_KEYS = { F11: () => toggleFullScreen(), F12: () => saveScreenshot() };
 
   // F11 and F12 belong to the page, with or without Shift or Ctrl, as on
   // the desktop; the browser's own uses of the machine's keys are kept off
@@ -64,7 +125,7 @@ const ZavPAGE = (() => {
   screen.addEventListener('keydown', (event) => {
     if (IsHostKEY(event.code)) {
       event.preventDefault();
-      if (!event.repeat && !event.shiftKey && !event.ctrlKey) hostKey(event.code);
+      if (!event.repeat && !event.shiftKey && !event.ctrlKey) HOST_KEYS[event.code]();
       return;
     }
     const scan = Set1SCAN(event.code);
@@ -73,15 +134,13 @@ const ZavPAGE = (() => {
     // A repeat says the key is still down; while the machine has keys to
     // take, another would only pile up and run on after the key is let go.
     if (event.repeat && queue.length) return;
-    if (scan < 0x80) held.add(scan);
-    enqueue(scan | KEY_DOWN);
+    keyDown(scan);
   });
   screen.addEventListener('keyup', (event) => {
     const scan = Set1SCAN(event.code);
     if (IsHostKEY(event.code) || !scan) return;
     event.preventDefault();
-    held.delete(scan);
-    enqueue(scan);
+    keyUp(scan);
   });
   // A key let go elsewhere would stay down for the machine.
   screen.addEventListener('blur', () => {
@@ -93,31 +152,47 @@ const ZavPAGE = (() => {
   page.script = () => (page.started ? Module.UTF8ToString(Module._WebSCRIPT()) : '');
 
   // ---- Time: the machine hands the thread back and is resumed from here.
-  page.nextFrame = (wake) => requestAnimationFrame(() => wake());
-  page.waitKey = (ms, wake) => {
+  // A hidden page gets no animation frames, and a frame asked for before
+  // the page was hidden comes only once it is shown again: a timer stands in.
+  page.nextFrame = (resume) => {
+    let done = false;
+    const go = () => {
+      if (done) return;
+      done = true;
+      cancelAnimationFrame(frameId);
+      clearTimeout(timer);
+      resume();
+    };
+    const frameId = requestAnimationFrame(go);
+    const timer = setTimeout(go, FRAME_LATE_MS);
+  };
+  page.waitInput = (ms, resume) => {
     const finish = () => {
       clearTimeout(timer);
-      keyWaiter = null;
-      Promise.resolve().then(wake);
+      inputWaiter = null;
+      Promise.resolve().then(resume);
     };
     const timer = setTimeout(finish, ms);
-    keyWaiter = finish;
+    inputWaiter = finish;
   };
+  page.clockHz = () => page.mhz * 1e6;
 
   // ---- Picture: the display at its own size on the frame canvas, then
   // enlarged by whole pixels to at least the screen's size and smoothed down
   // to it, so that every row of the 5:6 stretch of 640x400 has the same
-  // height and the edges stay sharp.
+  // height and the edges stay sharp. The screen's canvas counts device
+  // pixels, so the picture is as sharp on a high-density screen.
   const frameDraw = frame.getContext('2d');
   const sharpDraw = sharp.getContext('2d');
   const screenDraw = screen.getContext('2d', { alpha: false });
 
-  // The largest 4:3 picture that fits, in whole multiples of 640x480 where it can.
+  // The largest 4:3 picture that fits, or with the option the largest whole
+  // multiple of 640x480 that does.
   function pictureSize() {
     const ratio = window.devicePixelRatio || 1;
-    const width = machine.clientWidth * ratio, height = machine.clientHeight * ratio;
+    const width = Math.floor(machine.clientWidth * ratio), height = Math.floor(machine.clientHeight * ratio);
     const scale = Math.floor(Math.min(width / BASE_W, height / BASE_H));
-    if (scale >= 1) return { width: BASE_W * scale, height: BASE_H * scale, ratio };
+    if (wholeBox.checked && scale >= 1) return { width: BASE_W * scale, height: BASE_H * scale, ratio };
     const fit = Math.max(4, Math.floor(Math.min(width, height * 4 / 3) / 4) * 4);
     return { width: fit, height: fit * 3 / 4, ratio };
   }
@@ -152,19 +227,35 @@ const ZavPAGE = (() => {
     frameDraw.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), width, height), 0, 0);
     drawScreen();
     if (!page.started) {
-      page.started = page.running = true;
+      page.started = true;
+      page.firstFrameMs = performance.now();
       setLasting('Click the screen to type. F10 opens the monitor console.');
     }
   };
   new ResizeObserver(drawScreen).observe(machine);
+  // A move to a screen of another density changes no size the observer sees.
+  const watchDensity = () => {
+    matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+      drawScreen();
+      watchDensity();
+    }, { once: true });
+  };
+  watchDensity();
+  wholeBox.addEventListener('change', () => {
+    store('whole', wholeBox.checked ? 'yes' : 'no');
+    drawScreen();
+    screen.focus();
+  });
 
-  // ---- Host keys: full screen and screenshots.
+  // ---- Host keys: full screen and screenshots. With the keys on the
+  // screen shown, full screen keeps them (and the controls) below the picture.
   function toggleFullScreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen();
       return;
     }
-    machine.requestFullscreen().then(() => {
+    const whole = !$('touch-keys').hidden;
+    (whole ? document.documentElement : machine).requestFullscreen().then(() => {
       // Esc then reaches the machine; holding it leaves full screen.
       if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock().catch(() => {});
       screen.focus();
@@ -218,6 +309,7 @@ const ZavPAGE = (() => {
     return rows;
   };
   page.clock = () => Module._WebCLOCK();
+  page.cycles = () => Module._WebCYCLES();
 
   // ---- Sound: started by the first gesture, as browsers require.
   let audio = null, toneHz = 0;
@@ -236,6 +328,7 @@ const ZavPAGE = (() => {
     if (audio.context.state === 'suspended') audio.context.resume();
   }
   window.addEventListener('pointerdown', startAudio, true);
+  window.addEventListener('touchstart', startAudio, true);
   window.addEventListener('keydown', startAudio, true);
 
   // Each start plays the square wave from the start of its high half.
@@ -275,49 +368,130 @@ const ZavPAGE = (() => {
     };
   };
 
-  // ---- Program files: added to the picker's folder, never over another file.
+  // ---- The browser's storage: the page's folder and its states live in
+  // IndexedDB, read back before the machine starts and written after each
+  // change. Writes never overlap: one asked for meanwhile follows.
+  let syncing = false, syncAgain = false, syncedAt = 0;
+  function persist() {
+    if (syncing) {
+      syncAgain = true;
+      return;
+    }
+    syncing = true;
+    Module.FS.syncfs(false, (error) => {
+      syncing = false;
+      if (error) notice(`The browser did not keep the page's files: ${error.message || error}`);
+      else syncedAt = performance.now();
+      if (syncAgain) {
+        syncAgain = false;
+        persist();
+      }
+    });
+  }
+  page.persisted = () => !syncing && !syncAgain && syncedAt > 0;
+
+  const exists = (path) => Module.FS.analyzePath(path).exists;
+
+  // The machine as it stands, for the next load of the page: every few
+  // seconds and when the page is hidden, at the machine's next turn.
+  let keepAsked = false;
+  page.keptAt = 0;  // the machine's clock at the last state kept
+  page.keepWanted = () => {
+    if (!keepAsked || !page.running || page.ended) return '';
+    keepAsked = false;
+    return RESUME;
+  };
+  page.kept = (done) => {
+    if (!done) return;
+    page.keptAt = page.clock();
+    persist();
+  };
+  const askKeep = () => {
+    keepAsked = true;
+    wake();
+  };
+  setInterval(askKeep, KEEP_MS);
+  document.addEventListener('visibilitychange', () => { if (document.hidden) askKeep(); });
+
+  // What the machine starts from: the kept machine, unless the visitor reset
+  // it or the page's address names a program, which starts afresh.
+  const wanted = new URLSearchParams(location.search).get('run');
+  page.startFile = (what) => {
+    if (what === 'state') return !wanted && exists(RESUME) ? RESUME : '';
+    if (page.restarts > 0 || !wanted) return '';
+    const name = wanted.split(/[\\/]/).pop();
+    const found = Module.FS.readdir(HOME).find((file) => file.toLowerCase() === name.toLowerCase());
+    if (!found) {
+      notice(`There is no program ${name} here: the bundled ones and those added can run.`);
+      return '';
+    }
+    return found;
+  };
+
+  page.machineStarted = (resumed) => {
+    page.running = true;
+    if (page.restarts > 0) return;
+    setLasting(`Click the screen to type. F10 opens the monitor console.${resumed ? ' Resumed where it was.' : ''}`);
+  };
+
+  // ---- Program files and states: files are added to the picker's folder,
+  // never over another file; a program added starts at once, a state is
+  // restored.
   function cleanName(name) {
     const base = name.split(/[\\/]/).pop();
-    if (!/\.zav$/i.test(base)) return { error: `${base} is not a .ZAV program file` };
+    if (!/\.(zav|state)$/i.test(base)) return { error: `${base} is not a .ZAV program file or a machine state` };
     if (base.startsWith('.') || /[\x00-\x1f\x7f]/.test(base) || base.length > 255)
       return { error: `${JSON.stringify(base)} is not a usable file name` };
-    return { name: base };
+    return { name: base, state: /\.state$/i.test(base) };
   }
 
   function freeName(name) {
     const dot = name.lastIndexOf('.');
     const stem = name.slice(0, dot), extension = name.slice(dot);
     let candidate = name;
-    for (let n = 2; Module.FS.analyzePath(`${HOME}/${candidate}`).exists; ++n)
-      candidate = `${stem}-${n}${extension}`;
+    for (let n = 2; exists(`${HOME}/${candidate}`); ++n) candidate = `${stem}-${n}${extension}`;
     return candidate;
   }
 
+  // The message for the file, and what to start: { text, run } or { text,
+  // restore }. A program is named from the machine's folder, as a replay of
+  // the session finds it beside itself.
   async function addFile(file) {
     const checked = cleanName(file.name);
-    if (checked.error) return checked.error;
-    if (file.size > FILE_MAX) return `${checked.name} is larger than a program file can be`;
+    if (checked.error) return { text: checked.error };
+    if (file.size > (checked.state ? STATE_MAX : FILE_MAX))
+      return { text: `${checked.name} is larger than a ${checked.state ? 'machine state' : 'program file'} can be` };
     const data = new Uint8Array(await file.arrayBuffer());
+    if (checked.state) {
+      Module.FS.writeFile(TRANSFER, data);
+      return { text: `Restoring ${checked.name}`, restore: TRANSFER };
+    }
     const name = freeName(checked.name);
     Module.FS.writeFile(`${HOME}/${name}`, data);
-    return `Added ${name}: F10, then F5 lists it`;
+    return { text: `Added ${name}`, run: name };
   }
 
   page.addFiles = async (files) => {
-    if (!page.running) return notice(page.started ? 'The machine has ended.' : 'The machine is not running yet.');
+    if (page.ended || !page.started) return notice(page.ended ? 'The machine has stopped.' : 'The machine is not running yet.');
     const results = [];
+    let start = null;
     for (const file of files) {
       try {
-        results.push(await addFile(file));
+        const result = await addFile(file);
+        results.push(result.text);
+        if (!start && (result.run || result.restore)) start = result;
       } catch (error) {
         results.push(`${file.name} could not be read: ${error.message || error}`);
       }
     }
+    persist();
+    if (start && start.run) act(ACTION.RUN, start.run);
+    if (start && start.restore) act(ACTION.RESTORE, start.restore);
     if (results.length) notice(results.join('; '));
     screen.focus();
   };
 
-  const fileInput = document.getElementById('add-files');
+  const fileInput = $('add-files');
   fileInput.addEventListener('change', async () => {
     await page.addFiles([...fileInput.files]);
     fileInput.value = '';
@@ -333,29 +507,113 @@ const ZavPAGE = (() => {
     page.addFiles([...event.dataTransfer.files]);
   });
 
+  // A state saved or restored: kept in the browser, offered as a download.
+  page.acted = (action, done, path) => {
+    if (action === ACTION.SAVE && done) {
+      if (path === TRANSFER) {
+        download(new Blob([Module.FS.readFile(TRANSFER)], { type: 'application/octet-stream' }), `${stamp()}.state`);
+        Module.FS.unlink(TRANSFER);
+      }
+      persist();
+    }
+    if (action === ACTION.RESTORE && path === TRANSFER && exists(TRANSFER)) Module.FS.unlink(TRANSFER);
+    if (action === ACTION.RESTORE && done) askKeep();
+  };
+
   // ---- Controls.
+  function control(id, what) {
+    $(id).addEventListener('click', () => {
+      what();
+      screen.focus();
+    });
+  }
   fullSpeedBox.addEventListener('change', () => {
     page.fullSpeed = fullSpeedBox.checked;
+    store('warp', page.fullSpeed ? 'yes' : 'no');
+    act(ACTION.WARP);
     screen.focus();
   });
-  document.getElementById('full-screen').addEventListener('click', toggleFullScreen);
-  document.getElementById('screenshot').addEventListener('click', () => {
-    saveScreenshot();
-    screen.focus();
+  clockInput.addEventListener('change', () => {
+    page.mhz = chosenMHz(clockInput.value);
+    clockInput.value = page.mhz;
+    store('mhz', page.mhz);
+    act(ACTION.CLOCK);
   });
-  document.getElementById('save-script').addEventListener('click', () => {
-    download(new Blob([page.script()], { type: 'text/plain' }), `${stamp()}.txt`);
+  modelSelect.addEventListener('change', () => {
+    page.model = modelSelect.value;
+    store('cpu', page.model);
+    reset(`The machine started again with the ${page.model === '8080' ? '8080 chip\'s' : 'Zavik-128\'s own'} flag rules.`);
     screen.focus();
   });
 
+  // A run ends, and the machine starts again, without the kept state.
+  let resetWhy = '';
+  function reset(why) {
+    if (!page.started || page.ended) return;
+    resetWhy = why;
+    page.running = false;
+    act(ACTION.RESET);
+  }
+  control('reset', () => reset('The machine was reset.'));
+  control('save-state', () => act(ACTION.SAVE, SAVED));
+  control('restore-state', () => {
+    if (exists(SAVED)) act(ACTION.RESTORE, SAVED);
+    else notice('No state has been saved yet.');
+  });
+  control('download-state', () => act(ACTION.SAVE, TRANSFER));
+  control('full-screen', toggleFullScreen);
+  control('screenshot', saveScreenshot);
+  control('save-script', () => download(new Blob([page.script()], { type: 'text/plain' }), `${stamp()}.txt`));
+
+  // ---- The keys on the screen: shown on a touch screen, and on request.
+  const touch = $('touch-keys');
+  page.touchKeys = TouchKEYBOARD(touch, (code, down) => {
+    const scan = Set1SCAN(code);
+    if (down) keyDown(scan);
+    else keyUp(scan);
+  });
+  function showKeys(shown) {
+    touch.hidden = !shown;
+    $('keys').setAttribute('aria-pressed', String(shown));
+    store('keys', shown ? 'yes' : 'no');
+  }
+  const touchScreen = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+  showKeys(stored('keys', touchScreen ? 'yes' : 'no') === 'yes');
+  control('keys', () => showKeys(touch.hidden));
+
+  // ---- Runs of the machine. Esc in the console ends a run, as on the
+  // desktop; a page has no prompt to go back to, so a new one starts.
   page.stopped = (exitStatus) => {
     page.running = false;
-    setLasting(exitStatus === 0 ? 'The machine has ended (Esc in the console). Reload the page to start it again.'
-                                : `The machine has ended with status ${exitStatus}.`);
+    if (exists(RESUME)) Module.FS.unlink(RESUME);
+    persist();
+    if (exitStatus === 0) {
+      ++page.restarts;
+      notice(resetWhy || 'Esc ended the run: the machine has started again.');
+      resetWhy = '';
+      return;
+    }
+    page.ended = true;
+    setLasting(`The machine has stopped with status ${exitStatus}.`);
   };
   page.failed = (what) => {
     page.running = false;
+    page.ended = true;
     setLasting(`The machine has stopped: ${what}`);
+  };
+
+  // The page's folders come back from the browser's storage before the machine starts.
+  page.mount = () => {
+    const FS = Module.FS;
+    for (const dir of [HOME, STATES]) {
+      FS.mkdir(dir);
+      FS.mount(FS.filesystems.IDBFS, {}, dir);
+    }
+    Module.addRunDependency('kept-files');
+    FS.syncfs(true, (error) => {
+      if (error) notice(`The browser's storage could not be read: files and states will not be kept.`);
+      Module.removeRunDependency('kept-files');
+    });
   };
 
   if (typeof WebAssembly !== 'object') setLasting('This browser cannot run WebAssembly, which the machine needs.');
@@ -368,4 +626,6 @@ var Module = {
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
   onAbort: (what) => ZavPAGE.failed(what),
+  preRun: [() => ZavPAGE.mount()],
+  onRuntimeInitialized: () => ZavPAGE.runtimeReady(),
 };

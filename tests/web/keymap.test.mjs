@@ -1,6 +1,7 @@
 // The page's key table against the desktop's: every key the window maps
 // gives the page the same set-1 code, and every cell of the machine's key
-// matrix can be reached from the page. Both tables are read from the sources.
+// matrix can be reached from the page, from its keyboard and from the keys
+// on the screen. The tables are read from the sources.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
@@ -89,4 +90,19 @@ test('every cell of the key matrix can be pressed from the page', () => {
   assert.equal(cells.length, 64);
   const reachable = new Set(KEY_CODES.map(([, scan]) => scan));
   for (const scan of cells) assert.ok(reachable.has(scan), `no key gives 0x${scan.toString(16)}`);
+});
+
+// The keys on the screen reach every cell too, each key once, and latch
+// the three modifiers.
+test('the keys on the screen press every cell of the key matrix, each once', () => {
+  const { TOUCH_ROWS, LATCHING } = createRequire(import.meta.url)(path.join(root, 'frontend/web/touchkeys.js'));
+  const codes = TOUCH_ROWS.flat().map(([code]) => code);
+  assert.equal(new Set(codes).size, codes.length, 'a key is on the screen twice');
+  for (const code of codes) assert.ok(Set1SCAN(code), `${code} is no key of the machine`);
+  const matrix = source('memory/kbdport.cpp').match(/KeyMATRIX\[8\]\[8\] = \{([\s\S]*?)\};/)[1];
+  const cells = [...matrix.matchAll(/0x([0-9A-F]{2})/g)].map(([, hex]) => parseInt(hex, 16));
+  const reachable = new Set(codes.map(Set1SCAN));
+  const missing = cells.filter((scan) => !reachable.has(scan)).map((scan) => `0x${scan.toString(16)}`);
+  assert.deepEqual(missing, []);
+  assert.deepEqual([...LATCHING].map(Set1SCAN).sort(), [0x1D, 0x2A, 0x38]);
 });

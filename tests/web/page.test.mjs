@@ -9,11 +9,11 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test } from 'node:test';
 
 import {
   BOOTED_MS, CHROMIUM_ARGS, DecodePNG, FindCHROMIUM, FirstDIFFERENCE, LitPIXELS, OpenPAGE,
-  PackPROGRAM, PressKEY, RunHEADLESS, RunUNTIL, ServePAGE, Settings, Skip, TakeSNAPSHOT,
+  PackPROGRAM, PressKEY, RunHEADLESS, RunUNTIL, ServePAGE, Settings, Skip, TakeSNAPSHOT, WaitRUNNING,
 } from './support.mjs';
 
 const settings = Settings();
@@ -30,6 +30,10 @@ let browser, server;
 before(async () => {
   server = await ServePAGE(settings.page);
   browser = await chromium.launch({ executablePath: chromiumPath, args: CHROMIUM_ARGS });
+});
+// Each test's machine stops with it, leaving the next the whole processor.
+afterEach(async () => {
+  for (const context of browser.contexts()) await context.close();
 });
 after(async () => {
   await browser?.close();
@@ -70,6 +74,28 @@ async function OpenCONSOLE(page) {
   await page.waitForFunction(() => ZavPAGE.textRows()[0].includes('main menu'));
 }
 
+const StatusTEXT = (page) => page.evaluate(() => document.getElementById('status').textContent);
+const WaitSTATUS = (page, pattern) => page.waitForFunction(
+    (source) => new RegExp(source).test(document.getElementById('status').textContent), pattern.source);
+
+// The machine's clock moves on by ms from now.
+async function RunFOR(page, ms) {
+  await RunUNTIL(page, (await page.evaluate(() => ZavPAGE.clock())) + ms);
+}
+
+// How many colours the frame canvas shows.
+function ColoursOF(image) {
+  const pixels = Buffer.from(image.rgba, 'base64'), seen = new Set();
+  for (let i = 0; i < pixels.length; i += 4) seen.add(pixels.readUInt32BE(i));
+  return seen.size;
+}
+
+// The state kept for a reload holds the machine as it is now, in the browser's storage.
+async function WaitKEPT(page) {
+  const now = await page.evaluate(() => ZavPAGE.clock());
+  await page.waitForFunction((since) => ZavPAGE.keptAt > since && ZavPAGE.persisted(), now);
+}
+
 describe('the page', () => {
   test('boots the bundled monitor: the canvas equals the headless frame', async () => {
     const page = await OpenPAGE(browser, server.url);
@@ -100,10 +126,11 @@ describe('the page', () => {
       }
     }, keys);
     // The monitor echoes each line and answers it; then it waits.
-    const clock = await page.evaluate(() => ZavPAGE.clock());
-    await RunUNTIL(page, clock + 200);
+    await page.waitForFunction(() => ZavPAGE.inputPending() === 0);
+    await RunFOR(page, 300);
     const snapshot = await TakeSNAPSHOT(page);
-    const typed = await RunHEADLESS(settings, `wait ${BOOTED_MS}\ntype Hill! "@\\n\ntype Hill! "@\\n\nwait 500\n`);
+    const typed = await RunHEADLESS(settings, `wait ${BOOTED_MS}\ntype Hill! "@\\n\ntype Hill! "@\\n\nwait 500\n`, {},
+                                    ['--speed', '2']);
     await AssertSameFRAME(page, snapshot, typed);
   });
 
@@ -117,7 +144,7 @@ describe('the page', () => {
     assert.equal(FirstDIFFERENCE(snapshot.display, await DecodePNG(page, headless.png)), null);
   });
 
-  test('F5 lists a program added through the file input and loads it', async () => {
+  test('a program file added through the file input runs at once, F5 still lists it after a reload, and a link runs it', async () => {
     // Fills the screen memory with AAh, vertical stripes, then waits.
     const program = await PackPROGRAM(settings, 'STRIPES', '0100', [
       0x21, 0x00, 0xC0,        // LXI H,C000h
@@ -135,24 +162,25 @@ describe('the page', () => {
       const page = await OpenPAGE(browser, server.url);
       await RunUNTIL(page, BOOTED_MS);
       await page.setInputFiles('#add-files', file);
-      await page.waitForFunction(() => document.getElementById('status').textContent.includes('Added Wide.zav'));
+      await WaitSTATUS(page, /Started Wide\.zav/i);
+      await RunFOR(page, 100);
+      const { snapshot, headless } = await ReplayINHEADLESS(page, { 'Wide.zav': program });
+      assert.ok(LitPIXELS(snapshot.frame) >= 320 * 200 / 2 - 1000, 'the program has not drawn its stripes');
+      await AssertSameFRAME(page, snapshot, headless);
+      await page.waitForFunction(() => ZavPAGE.persisted());
+      await page.reload();
+      await WaitRUNNING(page);
       await page.click('#screen');
       await OpenCONSOLE(page);
       await PressKEY(page, 'F5');
       await page.waitForFunction(() => ZavPAGE.textRows().some((row) => row.includes('wide.zav')));
-      for (const key of ['KeyW', 'Enter']) await PressKEY(page, key);
-      await page.waitForFunction(() => ZavPAGE.textRows().some((row) => row.includes('Press any key')));
-      const loaded = (await TakeSNAPSHOT(page)).text.join('\n');
-      assert.match(loaded, /Loading file: STRIPES\s+0100h 15\/000Fh/);
-      await PressKEY(page, 'Enter');   // the loader's "any key", and the machine runs on
-      await page.waitForFunction(() => document.getElementById('frame').width === 320);
-      await page.keyboard.type('g 100');
-      await page.keyboard.press('Enter');
-      const clock = await page.evaluate(() => ZavPAGE.clock());
-      await RunUNTIL(page, clock + 100);
-      const { snapshot, headless } = await ReplayINHEADLESS(page, { 'Wide.zav': program });
-      assert.ok(LitPIXELS(snapshot.frame) >= 320 * 200 / 2 - 1000, 'the program has not drawn its stripes');
-      await AssertSameFRAME(page, snapshot, headless);
+      // A link runs a kept file as it runs a bundled one.
+      await page.goto(`${server.url}?run=WIDE.ZAV`);
+      await WaitRUNNING(page);
+      await page.waitForFunction(() => ZavPAGE.cycles() > 1500000);
+      await RunFOR(page, 100);
+      const linked = await TakeSNAPSHOT(page);
+      assert.ok(LitPIXELS(linked.frame) >= 320 * 200 / 2 - 1000, 'the link did not run the kept program');
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });
     }
@@ -170,26 +198,35 @@ describe('the page', () => {
     assert.equal(audio.context, 'running');
   });
 
-  test('runs at about a 2 MHz 8080\'s pace by default, never faster, and flat out with the control', async () => {
+  test('keeps the machine\'s clock within 2 % over 5 s at each speed, and runs flat out at full speed', async () => {
     const page = await OpenPAGE(browser, server.url, { fullSpeed: false });
-    await RunUNTIL(page, 1510);
+    await RunUNTIL(page, BOOTED_MS);
+    // Emulated states and milliseconds of the session clock, each a second of the page's time.
     const rate = (ms) => page.evaluate(async (span) => {
-      const start = [ZavPAGE.clock(), performance.now()];
+      const start = [ZavPAGE.cycles(), ZavPAGE.clock(), performance.now()];
       await new Promise((resolve) => setTimeout(resolve, span));
-      return (ZavPAGE.clock() - start[0]) / ((performance.now() - start[1]) / 1000);
+      const seconds = (performance.now() - start[2]) / 1000;
+      return { hz: (ZavPAGE.cycles() - start[0]) / seconds, ms: (ZavPAGE.clock() - start[1]) / seconds };
     }, ms);
-    // A poll every 16,384 instructions, 300,000 instructions a second.
-    const real = 300000 / 16384;
-    const slow = await rate(2000);
-    assert.ok(slow <= real * 1.1, `${slow.toFixed(1)} polls a second at real speed`);
-    assert.ok(slow >= real * 0.3, `${slow.toFixed(1)} polls a second at real speed: the machine hardly runs`);
+    for (const mhz of [2, 7.5]) {
+      await page.fill('#clock', String(mhz));
+      await page.dispatchEvent('#clock', 'change');
+      await page.waitForTimeout(200);
+      const kept = await rate(5000);
+      assert.ok(Math.abs(kept.hz / (mhz * 1e6) - 1) <= 0.02, `${(kept.hz / 1e6).toFixed(3)} MHz at ${mhz} MHz`);
+      assert.ok(Math.abs(kept.ms / 1000 - 1) <= 0.02, `${kept.ms.toFixed(1)} emulated ms a second at ${mhz} MHz`);
+      const shown = await page.evaluate(() => document.getElementById('speed').textContent);
+      assert.ok(/^[\d.]+ MHz$/.test(shown) && Math.abs(parseFloat(shown) / mhz - 1) <= 0.02, `${shown} shown at ${mhz} MHz`);
+    }
     await page.check('#full-speed');
     const fast = await rate(1000);
-    assert.ok(fast >= real * 10, `${fast.toFixed(1)} polls a second at full speed`);
+    assert.ok(fast.hz >= 5 * 7.5e6, `${(fast.hz / 1e6).toFixed(1)} MHz at full speed`);
+    await page.waitForFunction(() => /^full speed/.test(document.getElementById('speed').textContent));
     await page.uncheck('#full-speed');
     await page.waitForTimeout(100);
     const again = await rate(1000);
-    assert.ok(again <= real * 1.2, `${again.toFixed(1)} polls a second back at real speed: the clock caught up in a burst`);
+    assert.ok(again.hz <= 7.5e6 * 1.05, `${(again.hz / 1e6).toFixed(2)} MHz back from full speed: the clock caught up in a burst`);
+    assert.deepEqual(page.errors, []);
   });
 
   test('F12 saves the screen as PNG, F11 goes full screen, and the browser keeps its hands off the keys', async () => {
@@ -240,16 +277,22 @@ describe('the page', () => {
     await page.waitForFunction(() => Module.FS.analyzePath('/zavik/dropped.zav').exists);
   });
 
-  test('Esc in the console ends the machine, and the page says so', async () => {
+  test('Esc in the console starts the machine again, and the page says so', async () => {
     const page = await OpenPAGE(browser, server.url);
     await RunUNTIL(page, BOOTED_MS);
     await OpenCONSOLE(page);
     await PressKEY(page, 'Escape');
-    await page.waitForFunction(() => !ZavPAGE.running);
-    assert.match(await page.evaluate(() => document.getElementById('status').textContent), /has ended/);
-    // The Esc that ended it is the session's last key: nothing is folded in any more.
-    await page.keyboard.press('KeyA');
-    assert.match(await page.evaluate(() => ZavPAGE.script()), /press Esc\n$/);
+    await WaitSTATUS(page, /Esc ended the run: the machine has started again/);
+    await WaitRUNNING(page);
+    // A run from power-on: the monitor's prompt, as a fresh headless run shows it.
+    await RunUNTIL(page, BOOTED_MS);
+    await page.keyboard.type('h');
+    await page.keyboard.press('Enter');
+    await RunFOR(page, 200);
+    const { snapshot, headless } = await ReplayINHEADLESS(page);
+    assert.ok(LitPIXELS(snapshot.frame) > 500, 'the monitor has drawn nothing');
+    await AssertSameFRAME(page, snapshot, headless);
+    assert.deepEqual(page.errors, []);
   });
 
   test('EI in a running program starts Web Audio output, DI stops it', async () => {
@@ -267,5 +310,138 @@ describe('the page', () => {
     });
     await page.keyboard.up('Space');
     await page.waitForFunction(() => ZavPAGE.audioState().toneHz === 0);
+  });
+});
+
+describe('the page as a visitor finds it', () => {
+  // The controls take the bottom of the viewport: the picture has the rest.
+  for (const [width, height, density] of [[1920, 960, 1], [1366, 650, 1], [800, 600, 1], [800, 600, 2]]) {
+    test(`the picture fills a ${width}x${height} viewport at 4:3, sharp at ${density} device pixels to one`, async () => {
+      const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: density });
+      const page = await context.newPage();
+      await page.goto(server.url);
+      await WaitRUNNING(page);
+      const measure = () => page.evaluate(() => {
+        const machine = document.getElementById('machine'), screen = document.getElementById('screen');
+        const box = screen.getBoundingClientRect();
+        return { room: [machine.clientWidth, machine.clientHeight], shown: [box.width, box.height],
+                 pixels: [screen.width, screen.height] };
+      });
+      const { room, shown, pixels } = await measure();
+      assert.ok(Math.abs(shown[0] * 3 - shown[1] * 4) <= 4 * 3, `${shown} is not 4:3`);
+      assert.ok(shown[0] <= room[0] && shown[1] <= room[1], `${shown} does not fit in ${room}`);
+      assert.ok(shown[0] >= room[0] - 4 / density || shown[1] >= room[1] - 3 / density, `${shown} does not fill ${room}`);
+      assert.ok(Math.abs(pixels[0] - shown[0] * density) <= 1, `${pixels[0]} device pixels across for ${shown[0]} at ${density}`);
+      // On request, only whole multiples of 640x480.
+      await page.check('#whole');
+      const whole = await measure();
+      assert.equal(whole.pixels[0] % 640, 0, `${whole.pixels} is no whole multiple`);
+      assert.equal(whole.pixels[0] / 640, Math.floor(Math.min(room[0] * density / 640, room[1] * density / 480)));
+      await context.close();
+    });
+  }
+
+  test('a state saved is restored, resumed after a reload, and read by the desktop', async () => {
+    const page = await OpenPAGE(browser, server.url);
+    await RunUNTIL(page, BOOTED_MS);
+    await page.keyboard.type('m 2000 12');
+    await RunFOR(page, 100);
+    await page.click('#save-state');
+    await WaitSTATUS(page, /Machine state saved/);
+    const saved = await TakeSNAPSHOT(page);
+    await page.keyboard.type(' 34');
+    await RunFOR(page, 100);
+    assert.notEqual(FirstDIFFERENCE((await TakeSNAPSHOT(page)).frame, saved.frame), null, 'typing changed nothing');
+    await page.click('#restore-state');
+    await WaitSTATUS(page, /Machine state restored/);
+    await RunFOR(page, 100);
+    assert.equal(FirstDIFFERENCE((await TakeSNAPSHOT(page)).frame, saved.frame), null, 'the restored screen differs');
+
+    // Downloaded, it is a state file the desktop goes on from after its banner.
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-state')]);
+    assert.match(download.suggestedFilename(), /^zavemu-\d{8}-\d{6}\.state$/);
+    const desktop = await RunHEADLESS(settings, 'wait 1700\n', { 'page.state': fs.readFileSync(await download.path()) },
+                                      ['--speed', '2', '--state', 'page.state']);
+    assert.equal(FirstDIFFERENCE(await DecodePNG(page, desktop.png), saved.display), null, 'the desktop shows another screen');
+
+    // Kept in the browser, the machine goes on after a reload where it was.
+    await WaitKEPT(page);
+    await page.reload();
+    await WaitRUNNING(page);
+    await RunUNTIL(page, BOOTED_MS);
+    assert.match(await StatusTEXT(page), /Resumed where it was/);
+    assert.equal(FirstDIFFERENCE((await TakeSNAPSHOT(page)).frame, saved.frame), null, 'the reloaded page shows another screen');
+    // The line typed before the reload is still the monitor's to finish.
+    await page.click('#screen');
+    await page.keyboard.press('Enter');
+    await RunFOR(page, 200);
+    assert.notEqual(FirstDIFFERENCE((await TakeSNAPSHOT(page)).frame, saved.frame), null, 'the monitor took no line');
+    assert.deepEqual(page.errors, []);
+  });
+
+  test('a state file of the desktop, added to the page, is restored there', async () => {
+    const desktop = await RunHEADLESS(settings, `wait ${BOOTED_MS}\ntype m 3000 56\nwait 300\nsave desk.state\n`, {},
+                                      ['--speed', '2'], ['desk.state']);
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zav-state-'));
+    try {
+      const file = path.join(dir, 'desk.state');
+      fs.writeFileSync(file, desktop.files['desk.state']);
+      const page = await OpenPAGE(browser, server.url);
+      await RunUNTIL(page, BOOTED_MS);
+      await page.setInputFiles('#add-files', file);
+      await WaitSTATUS(page, /Machine state restored/);
+      await RunFOR(page, 100);
+      assert.equal(FirstDIFFERENCE((await TakeSNAPSHOT(page)).display, await DecodePNG(page, desktop.png)), null);
+      // A state is no program: it is not left in the picker's folder.
+      assert.deepEqual(await page.evaluate(() => Module.FS.readdir('/zavik').filter((name) => /state/i.test(name))), []);
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
+  test('?run=COLOURS.ZAV shows the colour bars, and a reset starts the monitor afresh', async () => {
+    const page = await OpenPAGE(browser, `${server.url}?run=COLOURS.ZAV`);
+    await RunUNTIL(page, BOOTED_MS + 300);
+    const { snapshot, headless } = await ReplayINHEADLESS(page);
+    assert.ok(ColoursOF(snapshot.frame) >= 16, `the frame shows ${ColoursOF(snapshot.frame)} colours`);
+    await AssertSameFRAME(page, snapshot, headless);
+    await page.click('#reset');
+    await WaitSTATUS(page, /The machine was reset/);
+    await WaitRUNNING(page);
+    await RunUNTIL(page, BOOTED_MS);
+    const fresh = await ReplayINHEADLESS(page);
+    assert.ok(ColoursOF(fresh.snapshot.frame) <= 2, 'the program ran again after the reset');
+    await AssertSameFRAME(page, fresh.snapshot, fresh.headless);
+  });
+
+  test('the processor model starts a run of its own, and a state of the other model is refused', async () => {
+    const page = await OpenPAGE(browser, server.url);
+    await RunUNTIL(page, BOOTED_MS);
+    await page.click('#save-state');
+    await WaitSTATUS(page, /Machine state saved/);
+    await page.selectOption('#cpu', '8080');
+    await WaitSTATUS(page, /started again with the 8080 chip's flag rules/);
+    await WaitRUNNING(page);
+    await RunUNTIL(page, BOOTED_MS);
+    const { snapshot, headless } = await ReplayINHEADLESS(page);
+    assert.match(snapshot.script, /--cpu 8080/);
+    await AssertSameFRAME(page, snapshot, headless);
+    await page.click('#restore-state');
+    await WaitSTATUS(page, /saved with the processor model zavik, and this run has 8080/);
+  });
+
+  test('on a touch screen the keys on the screen type at the prompt, Shift latching', async () => {
+    const page = await OpenPAGE(browser, server.url, { touch: true });
+    assert.ok(await page.isVisible('#touch-keys'), 'a touch screen shows no keys');
+    await RunUNTIL(page, BOOTED_MS);
+    const tap = (code) => page.tap(`#touch-keys [data-code=${code}]`);
+    for (const code of ['ShiftLeft', 'KeyH', 'KeyI', 'ShiftLeft', 'Digit1', 'Enter']) await tap(code);
+    await page.waitForFunction(() => ZavPAGE.inputPending() === 0);
+    await RunFOR(page, 300);
+    // The same line typed in a headless script: Shift went with H and 1 alone.
+    const typed = await RunHEADLESS(settings, `wait ${BOOTED_MS}\ntype Hi!\\n\nwait 500\n`, {}, ['--speed', '2']);
+    await AssertSameFRAME(page, await TakeSNAPSHOT(page), typed);
+    assert.deepEqual(await page.evaluate(() => ZavPAGE.touchKeys.latched()), []);
+    assert.deepEqual(page.errors, []);
   });
 });

@@ -78,18 +78,24 @@ export const CHROMIUM_ARGS = [
   '--disable-component-update', '--disable-sync',
 ];
 
-// A fresh page with the machine running and the screen focused, at full
-// speed unless asked otherwise. Errors on the page fail the test.
-export async function OpenPAGE(browser, url, { fullSpeed = true } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 1040 }, acceptDownloads: true });
+// A fresh page, in a browser context of its own (nothing kept from another
+// test), with the machine running and the screen focused, at full speed
+// unless asked otherwise. Errors on the page are collected in page.errors.
+export async function OpenPAGE(browser, url, { fullSpeed = true, viewport = { width: 1280, height: 1040 }, touch = false } = {}) {
+  const context = await browser.newContext({ viewport, acceptDownloads: true, hasTouch: touch });
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
   await page.goto(url);
-  await page.waitForFunction(() => ZavPAGE.running);
+  await WaitRUNNING(page);
   if (fullSpeed) await page.check('#full-speed');
-  await page.click('#screen');
+  if (!touch) await page.click('#screen');
   return page;
+}
+
+// The machine is past its start-up (after a load or a restart).
+export async function WaitRUNNING(page) {
+  await page.waitForFunction(() => ZavPAGE.running);
 }
 
 // Lets the machine run until its clock has reached ms.
@@ -97,8 +103,9 @@ export async function RunUNTIL(page, ms) {
   await page.waitForFunction((until) => ZavPAGE.clock() >= until, ms);
 }
 
-// The monitor has drawn its prompt after the 1.5 s banner and its start.
-export const BOOTED_MS = 1500 + 100;
+// The monitor has drawn its prompt after the 1.5 s banner and its start,
+// which takes 0.3 s at the page's 2 MHz.
+export const BOOTED_MS = 1500 + 400;
 
 // A key as a person types it: held for a few frames, so that it reaches
 // the machine also at real speed.
@@ -130,18 +137,29 @@ export async function TakeSNAPSHOT(page) {
   });
 }
 
+// The options a recorded key script asks its replay for (the kept clock,
+// the processor model), from its opening comment.
+export function ReplayOPTIONS(script) {
+  const line = script.match(/zavemu --headless(.*) --script FILE/);
+  return line ? line[1].trim().split(/\s+/).filter(Boolean) : [];
+}
+
 // The desktop's headless back end run with the script in a folder that
-// holds the page's files and any more given; its screen as PNG and text.
-export async function RunHEADLESS(settings, script, extraFiles = {}) {
+// holds the page's files and any more given, with the options the script
+// asks for and any more; its screen as PNG and text, and the files named
+// in written that the run wrote.
+export async function RunHEADLESS(settings, script, extraFiles = {}, options = [], written = []) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zav-web-'));
   try {
     for (const name of fs.readdirSync(settings.files)) fs.copyFileSync(path.join(settings.files, name), path.join(dir, name));
     for (const [name, data] of Object.entries(extraFiles)) fs.writeFileSync(path.join(dir, name), data);
     fs.writeFileSync(path.join(dir, 'script.txt'), `${script}shot shot.png\ntext text.txt\n`);
-    await run(settings.headless, ['--headless', '--script', 'script.txt'], { cwd: dir, timeout: 60000 });
+    const args = ['--headless', ...ReplayOPTIONS(script), ...options, '--script', 'script.txt'];
+    await run(settings.headless, args, { cwd: dir, timeout: 60000 });
     return {
       png: fs.readFileSync(path.join(dir, 'shot.png')),
       text: fs.readFileSync(path.join(dir, 'text.txt'), 'latin1').replace(/\n$/, '').split('\n'),
+      files: Object.fromEntries(written.map((name) => [name, fs.readFileSync(path.join(dir, name))])),
     };
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
