@@ -56,6 +56,10 @@ unsigned CPU_run();
 // True when the poll saw F10 held down or the host quit.
 bool CPU_between(unsigned why);
 bool CPU_poll();
+// Called at every poll after the host's events, whichever loop runs the
+// machine (its own, the debugger's, a replay's), while set: the shell
+// watches for the moment to start a program that waits for the ROM.
+extern void (*PollWATCH)();
 void CPU_newslice();  // the slices start afresh from CpuCYCLES, as a run begins
 // The machine leaves its loop for the console: the host hears and shows it
 // up to where it stopped, and the next entry counts from its start again.

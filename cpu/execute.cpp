@@ -43,10 +43,13 @@ uint64_t NextSLICE(uint64_t cycles) {
 
 unsigned CPU_run() { return RunKeptCORE<MachinePOLICY>(); }
 
+void (*PollWATCH)() = nullptr;
+
 // Keystrokes typed while the machine runs never reach the console.
 bool CPU_poll() {
   KbdDISCARD();
   HostPOLL();
+  if (PollWATCH) PollWATCH();
   return KbdSCAN() == SCAN_F10 || HostQUIT();
 }
 

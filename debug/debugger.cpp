@@ -122,7 +122,6 @@ bool DebugSTART(const DebugOPTIONS& options, std::string& error) {
     for (const std::string& problem : problems) DebugSAY("%s", problem.c_str());
     if (!loaded) return false;
   }
-  if (!options.trace.empty() && !TraceOPEN(options.trace, options.trace_count, error)) return false;
   if (!Prompt) return true;
   // Line by line, so what the debugger says is there before the machine
   // runs on, also when the output goes to a pipe or a file.

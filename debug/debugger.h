@@ -12,15 +12,16 @@
 struct DebugOPTIONS {
   bool prompt = false;       // stop before the first instruction and read commands
   bool window = false;       // keep the window going while the prompt waits
-  std::string trace;         // trace from the first instruction into this file
+  std::string trace;         // trace from the first instruction into this file, which the host opens (TraceOPEN)
   uint64_t trace_count = 0;  // at most this many trace lines; 0: no limit
   uint64_t trace_limit = uint64_t{1} << 30;  // bytes a trace without a count may fill
   std::vector<std::string> symbols;          // symbol files to load
   bool z80 = false;                          // listings in Z80 mnemonics
 };
 
-// Before the machine starts; false with a message in error when the trace
-// file cannot be written or a symbol file cannot be read.
+// Before the machine starts; false with a message in error when a symbol
+// file cannot be read. The trace file is the host's to open, once it has
+// read everything the run starts from.
 bool DebugSTART(const DebugOPTIONS& options, std::string& error);
 bool DebugACTIVE();   // the run loop goes through DebugEXECUTE instead of CPU_execute
 void DebugEXECUTE();  // returns, as CPU_execute does, for the console (F10) or at the end

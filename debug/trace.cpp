@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +10,7 @@
 #include "debug/show.h"
 #include "memory/memory.h"
 #include "platform/files.h"
+#include "platform/wholefile.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ char TraceBUFFER[1 << 16];
 bool WriteFAILED = false;
 
 void EndTRACE(const std::string& why, bool write_error = false) {
-  const bool failed = std::fclose(TraceFILE) != 0;
+  const bool failed = CloseWRITING(TraceFILE) != 0;
   TraceFILE = nullptr;
   WriteFAILED = WriteFAILED || failed || write_error;
   DebugSAY("trace %s: %llu instructions in %s%s", failed ? "failed at the end" : why.c_str(),
@@ -50,9 +50,10 @@ bool WriteTEXT(const char* text, size_t length) {
 
 bool TraceOPEN(const std::string& path, uint64_t limit, std::string& error) {
   if (TraceFILE) TraceCLOSE();
-  std::FILE* file = std::fopen(FromSTART(path).c_str(), "w");
+  std::string why;
+  std::FILE* file = OpenWRITING(FromSTART(path), "the trace", why);
   if (!file) {
-    error = "cannot write the trace \"" + path + "\": " + std::strerror(errno);
+    error = "cannot write the trace \"" + path + "\": " + why;
     return false;
   }
   std::setvbuf(file, TraceBUFFER, _IOFBF, sizeof TraceBUFFER);
@@ -98,7 +99,7 @@ void TraceCLOSE() {
 }
 
 void TraceRESET() {
-  if (TraceFILE) std::fclose(TraceFILE);
+  if (TraceFILE) CloseWRITING(TraceFILE);
   TraceFILE = nullptr;
   TracePATH.clear();
   TraceLIMIT = TraceLINES = 0;

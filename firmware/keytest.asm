@@ -11,7 +11,8 @@ last    equ 0F100h              ; cell and port C last shown
         db "Keyboard test - Esc quits",0Dh,0Dh
         db "Hold a key: its matrix cell and the",0Dh
         db "modifiers in port C show below.",0
-        ld hl,0FFFFh            ; nothing shown yet
+        ld hl,00FFh             ; nothing shown yet: port C never reads 00h,
+                                ; its bits 0-4 are always set
         ld (last),hl
 loop:   call kscan
         jp nc,k1

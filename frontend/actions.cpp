@@ -28,7 +28,8 @@ bool ActRESTORE(const std::string& path) {
 bool ActSHOT(const std::string& path) {
   const std::string name = path.empty() ? ShotNAME() : FromSTART(path);
   TapeSTEP(SessionAT(), "shot", std::filesystem::path(name).filename().string());
-  const bool written = WriteDisplayPNG(name);
-  SessionTELL(written ? "screenshot saved as " + name : "cannot write the screenshot " + name);
+  std::string why;
+  const bool written = WriteDisplayPNG(name, why);
+  SessionTELL(written ? "screenshot saved as " + name : "cannot write the screenshot " + name + ": " + why);
   return written;
 }

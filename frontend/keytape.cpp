@@ -1,13 +1,12 @@
 #include "frontend/keytape.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "frontend/keynames.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
+#include "platform/wholefile.h"
 
 namespace {
 
@@ -39,9 +38,10 @@ void WriteSHIFT(uint64_t at_ms, uint8_t shift) {
 }  // namespace
 
 bool TapeSTART(const std::string& path, const std::string& replay_options, std::string& error) {
-  Script = std::fopen(path.c_str(), "w");
+  std::string why;
+  Script = OpenWRITING(path, "the recording", why);
   if (!Script) {
-    error = "cannot write the recording \"" + path + "\": " + std::strerror(errno);
+    error = "cannot write the recording \"" + path + "\": " + why;
     return false;
   }
   ScriptMS = 0;
@@ -53,7 +53,7 @@ bool TapeSTART(const std::string& path, const std::string& replay_options, std::
 }
 
 void TapeSTOP() {
-  if (Script) std::fclose(Script);
+  if (Script) CloseWRITING(Script);
   Script = nullptr;
 }
 

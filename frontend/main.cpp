@@ -25,7 +25,9 @@
 #include "frontend/session.h"
 #include "frontend/slots.h"
 #include "frontend/soundfile.h"
+#include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/wholefile.h"
 #include "shell/shell.h"
 #include "state/state.h"
 
@@ -316,8 +318,8 @@ void TakeSETTINGS(HostOPTIONS& host) {
 // write that failed.
 constexpr int STATUS_STEP_FAILED = 3;
 
-// The debugger needs its trace file before the machine starts; 0, or 2
-// after a message.
+// The debugger and its symbols before the machine starts (its trace file
+// is opened with the other outputs); 0, or 2 after a message.
 int StartDEBUG(HostOPTIONS& host) {
   std::string error;
   if (host.debug.trace_count && host.debug.trace.empty()) error = "--trace-count needs --trace FILE";
@@ -327,25 +329,38 @@ int StartDEBUG(HostOPTIONS& host) {
   return 2;
 }
 
-// Kept time and the recording are set before the machine starts; the
-// recording ends where the run did, which at full speed is the host's now.
-int StartTIME(const HostOPTIONS& host) {
-  KeptSTART(host.speed_hz);
-  std::string error;
-  if (host.audio.empty() || RecordOPEN(host.audio, KeptHZ ? KeptHZ : 1000, error)) return 0;
-  std::fprintf(stderr, "zavemu: %s\n", error.c_str());
-  return STATUS_BAD_OPTION;
+// What a replay of the window's session must be told on its command line:
+// the processor model and the kept clock, which the headless clock follows.
+std::string ReplayOPTIONS(const HostOPTIONS& host) {
+  std::string options;
+  if (host.cpu != CpuMODEL::ZAVIK) options += std::string("--cpu ") + ModelNAME(host.cpu);
+  if (host.speed_hz) {
+    // Every digit of the clock in hertz, so the replay keeps the same one.
+    char mhz[32];
+    std::snprintf(mhz, sizeof mhz, "%.6f", host.speed_hz / 1e6);
+    std::string speed = mhz;
+    speed.erase(speed.find_last_not_of('0') + 1);
+    if (speed.back() == '.') speed.pop_back();
+    options += (options.empty() ? "--speed " : " --speed ") + speed;
+  }
+  // A rewind goes back as far as the history reaches.
+  if (host.history_s != HISTORY_DEFAULT_S)
+    options += (options.empty() ? "--history " : " --history ") + std::to_string(host.history_s);
+  return options;
 }
 
 // What the command line names to start from: read and checked before the
 // display opens, put into the machine after the banner, the state first.
+// A fault in an output ends the program with status 2, as a bad option does.
 struct StartFILES {
+  const HostOPTIONS* host = nullptr;
   std::string state, run;
   SavedMACHINE saved;
   ProgramFILE program;
   bool resume = false, autosave = false;
   std::string resumed;  // when the automatic save gone on from was made
   bool started = false;  // the machine got past its banner
+  int status = 0;
 };
 StartFILES Start;
 
@@ -365,6 +380,59 @@ void CheckRESUME() {
   }
 }
 
+// The files this run writes as it goes. Each is opened only once every
+// input has been read and checked, and none may be a file the run reads
+// (the images, the state, the program, the key script, the symbols) or
+// another of them, under any of its names.
+struct OutputFILE {
+  std::string path;
+  const char* what;  // as the messages name it
+};
+
+bool RefuseOUTPUT(const OutputFILE& output, const std::string& why) {
+  std::fprintf(stderr, "zavemu: cannot write %s \"%s\": %s\n", output.what, output.path.c_str(), why.c_str());
+  Start.status = STATUS_BAD_OPTION;
+  return false;
+}
+
+bool OpenOUTPUTS() {
+  const HostOPTIONS& host = *Start.host;
+  // What the run has read (the images are kept as they are loaded) nothing it writes may replace.
+  if (!host.script.empty()) KeepInputPATH(FromSTART(host.script), "the key script");
+  if (!Start.run.empty()) KeepInputPATH(FromSTART(Start.run), "the program it starts");
+  for (const std::string& symbols : host.debug.symbols) KeepInputPATH(FromSTART(symbols), "a symbol file");
+  if (DebugACTIVE()) KeepInputPATH(ShippedFILE("monitor2.sym"), "the monitor's symbols");
+  const OutputFILE outputs[] = {
+      {host.debug.trace, "the trace"},
+      {host.audio, "the sound file"},
+      {host.headless ? "" : host.record, "the recording"},
+  };
+  // The state gone on from is no output's, though the run's own saves may
+  // replace it.
+  std::vector<std::pair<FilePLACE, std::string>> taken;
+  FilePLACE place;
+  const std::string state = Start.resumed.empty() ? Start.state : SlotPATH(0);
+  if (!state.empty() && InputPLACE(FromSTART(state), place))
+    taken.emplace_back(place, "it is a file this run reads (the state it starts from)");
+  for (const OutputFILE& output : outputs) {
+    if (output.path.empty()) continue;
+    std::string why;
+    if (!OutputPLACE(FromSTART(output.path), place, why)) return RefuseOUTPUT(output, why);
+    for (const auto& [other, other_why] : taken)
+      if (SamePLACE(place, other)) return RefuseOUTPUT(output, other_why);
+    taken.emplace_back(place, std::string("it is a file this run writes (") + output.what + ")");
+  }
+  std::string error;
+  bool opened = host.debug.trace.empty() || TraceOPEN(host.debug.trace, host.debug.trace_count, error);
+  // A sound file counts in milliseconds of the host's clock at full speed.
+  opened = opened && (host.audio.empty() || RecordOPEN(host.audio, KeptHZ ? KeptHZ : 1000, error));
+  opened = opened && (host.headless || host.record.empty() || TapeSTART(host.record, ReplayOPTIONS(host), error));
+  if (opened) return true;
+  std::fprintf(stderr, "zavemu: %s\n", error.c_str());
+  Start.status = STATUS_BAD_OPTION;
+  return false;
+}
+
 bool CheckSTART() {
   std::string error;
   if (Start.resume) CheckRESUME();
@@ -372,9 +440,8 @@ bool CheckSTART() {
     std::fprintf(stderr, "zavemu: %s\n", error.c_str());
     return false;
   }
-  if (Start.run.empty()) return true;
-  CheckPROGRAM(Start.run, Start.program);
-  if (Start.program.fault == ProgramFAULT::NONE) return true;
+  if (!Start.run.empty()) CheckPROGRAM(Start.run, Start.program);
+  if (Start.run.empty() || Start.program.fault == ProgramFAULT::NONE) return OpenOUTPUTS();
   // The loader's messages end with a bell, one of them without a line end.
   std::string message = ProgramMESSAGE(Start.program, Start.run);
   if (message.find('\n') == std::string::npos) message += '\n';
@@ -407,34 +474,18 @@ void ExecuteKEPT() {
 // --resume goes on from the automatic save; --state then names only the
 // file of Shift+F11 and Shift+F12.
 int StartMACHINE(const HostOPTIONS& host, std::vector<char*>& machine_args) {
+  Start.host = &host;
   Start.state = host.state;
   Start.run = host.run;
   Start.resume = host.resume;
   Start.autosave = host.autosave < 0 ? !host.headless : host.autosave == 1;
+  Start.status = 0;
+  KeptSTART(host.speed_hz);
   HistorySTART(host.history_s);
   ReverseUSE(HistoryLINK());
-  return ZavikMAIN(static_cast<int>(machine_args.size()) - 1, machine_args.data(),
-                   {.check = CheckSTART, .go = GoSTART, .execute = ExecuteKEPT, .end = EndMACHINE});
-}
-
-// What a replay of the window's session must be told on its command line:
-// the processor model and the kept clock, which the headless clock follows.
-std::string ReplayOPTIONS(const HostOPTIONS& host) {
-  std::string options;
-  if (host.cpu != CpuMODEL::ZAVIK) options += std::string("--cpu ") + ModelNAME(host.cpu);
-  if (host.speed_hz) {
-    // Every digit of the clock in hertz, so the replay keeps the same one.
-    char mhz[32];
-    std::snprintf(mhz, sizeof mhz, "%.6f", host.speed_hz / 1e6);
-    std::string speed = mhz;
-    speed.erase(speed.find_last_not_of('0') + 1);
-    if (speed.back() == '.') speed.pop_back();
-    options += (options.empty() ? "--speed " : " --speed ") + speed;
-  }
-  // A rewind goes back as far as the history reaches.
-  if (host.history_s != HISTORY_DEFAULT_S)
-    options += (options.empty() ? "--history " : " --history ") + std::to_string(host.history_s);
-  return options;
+  const int status = ZavikMAIN(static_cast<int>(machine_args.size()) - 1, machine_args.data(),
+                               {.check = CheckSTART, .go = GoSTART, .execute = ExecuteKEPT, .end = EndMACHINE});
+  return Start.status ? Start.status : status;
 }
 
 // Under the debugger the key script's end does not end the machine: the
@@ -450,19 +501,12 @@ int RunHEADLESS(const HostOPTIONS& host, std::vector<char*>& machine_args) {
     std::fprintf(stderr, "zavemu: %s\n", error.c_str());
     return STATUS_BAD_OPTION;
   }
-  if (const int status = StartTIME(host)) return status;
   const int status = StartMACHINE(host, machine_args);
   SessionEND();
   return HeadlessFAILED() ? STATUS_STEP_FAILED : status;
 }
 
 int RunWINDOW(const HostOPTIONS& host, std::vector<char*>& machine_args) {
-  if (const int status = StartTIME(host)) return status;
-  std::string error;
-  if (!host.record.empty() && !TapeSTART(host.record, ReplayOPTIONS(host), error)) {
-    std::fprintf(stderr, "zavemu: %s\n", error.c_str());
-    return STATUS_BAD_OPTION;
-  }
   SdlSTART(host.window);
   const int status = StartMACHINE(host, machine_args);
   SessionEND();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/wholefile.h"
 
 namespace {
 
@@ -109,23 +110,23 @@ bool EncodePNG(const RgbIMAGE& image, std::string& png_bytes) {
   return ok;
 }
 
-bool WriteImagePNG(const std::string& path, const RgbIMAGE& image) {
+bool WriteImagePNG(const std::string& path, const RgbIMAGE& image, std::string& why) {
   std::string bytes;
-  if (!EncodePNG(image, bytes)) return false;
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
+  if (!EncodePNG(image, bytes)) {
+    why = "the PNG encoder failed";
+    return false;
+  }
+  return WriteREPLACING(path, bytes.data(), bytes.size(), why);
 }
 
-bool WriteDisplayPNG(const std::string& path) {
+bool WriteDisplayPNG(const std::string& path, std::string& why) {
   RgbIMAGE image;
   RenderDISPLAY(image, false);
-  return WriteImagePNG(path, image);
+  return WriteImagePNG(path, image, why);
 }
 
-bool WriteAspectPNG(const std::string& path, int scale) {
+bool WriteAspectPNG(const std::string& path, int scale, std::string& why) {
   RgbIMAGE image;
   RenderDISPLAY(image, false);
-  return WriteImagePNG(path, ResizedIMAGE(image, ASPECT_W * scale, ASPECT_H * scale));
+  return WriteImagePNG(path, ResizedIMAGE(image, ASPECT_W * scale, ASPECT_H * scale), why);
 }

@@ -6,8 +6,10 @@
 
 #include "frontend/render.h"
 
-bool WriteDisplayPNG(const std::string& path);  // what the screen shows now
-bool WriteImagePNG(const std::string& path, const RgbIMAGE& image);
+// Each is written whole as WriteREPLACING writes (a new or regular file
+// alone); false with the reason in why.
+bool WriteDisplayPNG(const std::string& path, std::string& why);  // what the screen shows now
+bool WriteImagePNG(const std::string& path, const RgbIMAGE& image, std::string& why);
 bool EncodePNG(const RgbIMAGE& image, std::string& png_bytes);  // the PNG file's bytes
 // A new screenshot's name after the time, in the directory the emulator
 // started in: zavemu-YYYYMMDD-HHMMSS, then tail, numbered where one exists.
@@ -23,4 +25,4 @@ RgbIMAGE ResizedIMAGE(const RgbIMAGE& image, int width, int height);
 // What the window shows at a whole scale: 640x480 times scale, the display
 // stretched to a VGA monitor's 4:3.
 inline constexpr int ASPECT_W = 640, ASPECT_H = 480;
-bool WriteAspectPNG(const std::string& path, int scale);
+bool WriteAspectPNG(const std::string& path, int scale, std::string& why);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/speaker.h"
+#include "platform/wholefile.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ bool WriteFAILED = false;
 
 void StopRECORDING(const char* what, bool failed) {
   std::fprintf(stderr, "zavemu: the sound file \"%s\" %s; recording stopped\n", FilePATH.c_str(), what);
-  std::fclose(File);
+  CloseWRITING(File);
   File = nullptr;
   WriteFAILED = WriteFAILED || failed;
 }
@@ -82,12 +83,16 @@ void Render(size_t n) {
 }  // namespace
 
 bool RecordOPEN(const std::string& path, uint64_t rate, std::string& error) {
-  File = std::fopen(path.c_str(), "wb");
+  std::string why;
+  File = OpenWRITING(path, "the sound file", why);
   Written = 0;
-  if (!File || !WriteHEADER()) {
-    error = "cannot write the sound file \"" + path + "\": " + std::strerror(errno);
-    if (File) std::fclose(File);
+  if (File && !WriteHEADER()) {
+    why = std::strerror(errno);
+    CloseWRITING(File);
     File = nullptr;
+  }
+  if (!File) {
+    error = "cannot write the sound file \"" + path + "\": " + why;
     return false;
   }
   FilePATH = path;
@@ -108,7 +113,7 @@ void RecordTO(uint64_t tick) {
 
 void RecordCLOSE() {
   WritePENDING();
-  if (File && std::fclose(File) != 0) {
+  if (File && CloseWRITING(File) != 0) {
     std::fprintf(stderr, "zavemu: the sound file \"%s\" cannot be written to its end\n", FilePATH.c_str());
     WriteFAILED = true;
   }

@@ -9,6 +9,7 @@
 
 uint8_t portF4_A, portF4_B, portF4_C, portF4_CFG;
 uint8_t ColumnsREAD;
+uint64_t KbdREADS = 0;
 
 namespace {
 
@@ -62,6 +63,7 @@ int MatrixCOLUMN(uint8_t scan) {
 }
 
 void ReadKEYBOARD(uint16_t a) {
+  ++KbdREADS;
   switch (a & 3) {
     case 0: LastByte = portF4_A; break;
     case 1:
@@ -84,4 +86,5 @@ void WriteKEYBOARD(uint16_t a) {
 void KbdPortRESET() {
   portF4_A = portF4_B = portF4_C = portF4_CFG = 0;
   ColumnsREAD = 0;
+  KbdREADS = 0;
 }

@@ -103,10 +103,12 @@ bool StoreDECODED(uint16_t a, uint8_t v) {
 uint8_t BusPEEK(uint16_t a, uint8_t page) {
   const uint16_t kept_pc = reg_PC;
   const uint8_t kept_byte = LastByte, kept_page = LastPAGE;
+  const uint64_t kept_reads = KbdREADS;  // a look is no read the machine made
   LastPAGE = page;
   reg_PC = a;
   GetBYTE();
   const uint8_t v = LastByte;
   reg_PC = kept_pc, LastByte = kept_byte, LastPAGE = kept_page;
+  KbdREADS = kept_reads;
   return v;
 }

@@ -82,7 +82,12 @@ void ReadKEYBOARD(uint16_t a);
 void WriteKEYBOARD(uint16_t a);
 void ReadROMDISK(uint16_t a);
 void WriteROMDISK(uint16_t a);
-void KbdPortRESET();   // the keyboard interface's latches 0
+void KbdPortRESET();   // the keyboard interface's latches 0, no reads counted
+// Every read of F400h-F4FFh the bus has decoded since the reset, the
+// processor's and the console's alike: a ROM that reads the keyboard is
+// ready for a key. The count costs the loop nothing, the read being out of
+// line already.
+extern uint64_t KbdREADS;
 void DiskPortRESET();  // the ROM-disk interface's latches 0
 
 #ifdef ZAV_BUS_TRACE

@@ -13,12 +13,14 @@
 
 namespace {
 
-struct InputFILE {
+// The files this run reads or writes, which nothing else it writes may be.
+struct KeptFILE {
   dev_t dev;
   ino_t ino;
-  int held;  // a descriptor kept open, so that the inode stays this file's
+  int held;         // an input's descriptor kept open, so that the inode stays this file's; -1 for an output
+  std::string why;  // what a write to it is told
 };
-std::vector<InputFILE> Inputs;
+std::vector<KeptFILE> Kept;
 
 bool Refuse(std::string& why, const std::string& text) {
   why = text;
@@ -54,9 +56,18 @@ std::string KindFAULT(int fd, size_t limit, ReadFROM from) {
   return from == ReadFROM::STREAMS ? "" : "it is not a regular file";
 }
 
-bool IsINPUT(const struct stat& info) {
-  return std::any_of(Inputs.begin(), Inputs.end(),
-                     [&](const InputFILE& id) { return id.dev == info.st_dev && id.ino == info.st_ino; });
+// Why the file must not be written: "" when nothing this run keeps is it.
+std::string KeptWHY(const struct stat& info) {
+  for (const KeptFILE& kept : Kept)
+    if (kept.dev == info.st_dev && kept.ino == info.st_ino) return kept.why;
+  return "";
+}
+
+void Keep(int fd, const std::string& why, bool input) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !KeptWHY(info).empty()) return;
+  const int held = input ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+  if (!input || held >= 0) Kept.push_back({info.st_dev, info.st_ino, held, why});
 }
 
 // The file a write to path replaces, links followed, in target, and its
@@ -77,7 +88,7 @@ bool ReplacedFILE(const std::string& path, std::string& target, struct stat& inf
   // The mode bits count even where the user may write anything (root).
   if ((info.st_mode & 0222) == 0) return Refuse(why, "it is read-only");
   if (::access(target.c_str(), W_OK) != 0) return errno == EACCES ? Refuse(why, "it is read-only") : RefuseERRNO(why);
-  if (IsINPUT(info)) return Refuse(why, "it is a file this run reads (a ROM image)");
+  if (const std::string kept = KeptWHY(info); !kept.empty()) return Refuse(why, kept);
   return true;
 }
 
@@ -162,9 +173,85 @@ bool WriteREPLACING(const std::string& path, const void* bytes, size_t size, std
   return RefuseERRNO(why);
 }
 
-void KeepINPUT(std::FILE* file) {
+void KeepINPUT(std::FILE* file, const std::string& what) {
+  Keep(fileno(file), "it is a file this run reads (" + what + ")", true);
+}
+
+void KeepInputPATH(const std::string& path, const std::string& what) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
   struct stat info;
-  if (::fstat(fileno(file), &info) != 0 || IsINPUT(info)) return;
-  const int held = ::fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
-  if (held >= 0) Inputs.push_back({info.st_dev, info.st_ino, held});
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) Keep(fd, "it is a file this run reads (" + what + ")", true);
+  ::close(fd);
+}
+
+bool SamePLACE(const FilePLACE& a, const FilePLACE& b) {
+  if (a.exists != b.exists) return false;
+  return a.exists ? a.dev == b.dev && a.ino == b.ino : a.path == b.path;
+}
+
+bool InputPLACE(const std::string& path, FilePLACE& place) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return false;
+  place = {true, info.st_dev, info.st_ino, {}};
+  return true;
+}
+
+bool OutputPLACE(const std::string& path, FilePLACE& place, std::string& why) {
+  std::string target;
+  struct stat info;
+  bool exists = false;
+  if (!ReplacedFILE(path, target, info, exists, why)) return false;
+  if (exists) {
+    place = {true, info.st_dev, info.st_ino, {}};
+    return true;
+  }
+  const std::string dir = DirOF(path), name = path.substr(dir.size());
+  if (name.empty()) return Refuse(why, "it is a directory");
+  char* real = ::realpath(dir.empty() ? "." : dir.c_str(), nullptr);
+  if (!real) return RefuseERRNO(why);
+  const std::string canonical = real;
+  std::free(real);
+  place = {false, 0, 0, canonical + "/" + name};
+  // A name that cannot be made there is refused before any output is.
+  return ::access(canonical.c_str(), W_OK) == 0 || RefuseERRNO(why);
+}
+
+// A FIFO opened for writing would wait for a reader, and a device would
+// take what is written: the file is looked at first, opened without
+// waiting, and what was opened looked at again before a byte is cut.
+std::FILE* OpenWRITING(const std::string& path, const std::string& what, std::string& why) {
+  std::string target;
+  struct stat info;
+  bool exists = false;
+  if (!ReplacedFILE(path, target, info, exists, why)) return nullptr;
+  const int fd = exists ? ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)
+                        : ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) return RefuseERRNO(why), nullptr;
+  struct stat opened;
+  bool ok = ::fstat(fd, &opened) == 0 || RefuseERRNO(why);
+  if (ok && !S_ISREG(opened.st_mode)) ok = Refuse(why, "it is not a regular file");
+  if (ok && exists && (opened.st_dev != info.st_dev || opened.st_ino != info.st_ino))
+    ok = Refuse(why, "it was replaced while it was opened");
+  if (ok && exists && ::ftruncate(fd, 0) != 0) ok = RefuseERRNO(why);
+  if (ok && ::fcntl(fd, F_SETFL, 0) != 0) ok = RefuseERRNO(why);
+  std::FILE* file = ok ? ::fdopen(fd, "w") : nullptr;
+  if (ok && !file) RefuseERRNO(why);
+  if (!file) {
+    ::close(fd);
+    return nullptr;
+  }
+  Keep(fd, "it is a file this run writes (" + what + ")", false);
+  return file;
+}
+
+int CloseWRITING(std::FILE* file) {
+  struct stat info;
+  if (::fstat(fileno(file), &info) == 0)
+    Kept.erase(std::remove_if(Kept.begin(), Kept.end(),
+                              [&](const KeptFILE& kept) {
+                                return kept.held < 0 && kept.dev == info.st_dev && kept.ino == info.st_ino;
+                              }),
+               Kept.end());
+  return std::fclose(file);
 }

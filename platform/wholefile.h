@@ -4,6 +4,8 @@
 // NAME: " or "cannot write NAME: ", the system's own words or ours.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -24,11 +26,37 @@ bool ReadWHOLE(const std::string& path, size_t limit, ReadFROM from, std::string
 // replaced file keeps its permissions. A symbolic link is followed to the
 // regular file it names, which is replaced; the link stays. Refused, with
 // nothing written: a directory, a FIFO, a device or a socket, a link to
-// nothing, a file without write permission, and an input of this run that
-// KeepINPUT named.
+// nothing, a file without write permission, and a file this run reads or
+// writes that KeepINPUT, KeepInputPATH or OpenWRITING named.
 bool WriteREPLACING(const std::string& path, const void* bytes, size_t size, std::string& why);
 
-// An open file this run reads and nothing may replace (a ROM image), known
-// by its device and inode, so that every name for it counts. It is held
-// open for the rest of the run, so that no other file can take its inode.
-void KeepINPUT(std::FILE* file);
+// A file written as the run goes (a trace, a sound file, a recording),
+// refused as WriteREPLACING refuses, opened without waiting for a reader,
+// then emptied or created: one of this run's outputs, which nothing else
+// it writes may be, until CloseWRITING closes it. what names it in the
+// refusal of a later write ("the trace"). nullptr, with why, when refused.
+std::FILE* OpenWRITING(const std::string& path, const std::string& what, std::string& why);
+int CloseWRITING(std::FILE* file);  // std::fclose's result
+
+// An open file this run reads and nothing may replace (a ROM image: what
+// says so in the refusal), known by its device and inode, so that every
+// name for it counts. It is held open for the rest of the run, so that no
+// other file can take its inode. KeepInputPATH does the same for a regular
+// file that was read by its name (a script, a program file).
+void KeepINPUT(std::FILE* file, const std::string& what);
+void KeepInputPATH(const std::string& path, const std::string& what);
+
+// Where a file lies, so that two names of one file compare equal however
+// they reach it (links, "..", a second hard link): an existing file by its
+// device and inode, links followed; a name not taken yet by the canonical
+// path of its directory and the name.
+struct FilePLACE {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::string path;
+};
+bool SamePLACE(const FilePLACE& a, const FilePLACE& b);
+bool InputPLACE(const std::string& path, FilePLACE& place);  // false when there is no such file
+// What OpenWRITING would write, refused as it would be.
+bool OutputPLACE(const std::string& path, FilePLACE& place, std::string& why);

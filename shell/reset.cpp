@@ -26,6 +26,7 @@ void MachineRESET() {
   RegsRESET();
   CPU_reset();
   LoopRESET();
+  StartRESET();
 
   DisplayRESET();
   TextRESET();

@@ -1,6 +1,7 @@
 // The machine's entry point, behind whatever host back end main() chose.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "console/console.h"
@@ -36,15 +37,52 @@ Parsed ParseARGS(int argc, char** argv, const char*& monitor, const char*& disk)
 // padding short files with FFh: 0, or -1 after a message on standard error.
 int LoadIMAGES(const char* monitor, const char* disk);
 
-// A program file that CheckPROGRAM took, loaded into RAM page 0 and started
-// at its load address with RAM page 0 selected.
+// A program file that CheckPROGRAM took, loaded into RAM page 0 and called
+// at its load address with RAM page 0 selected, as the monitor's G calls
+// one. On our monitor (the image this build assembled) the call is G's
+// own: the stack at F400h and the warm start F815h pushed, so a program
+// that returns finds the prompt below what it drew. On another monitor it
+// is made from where the machine stands: its PC pushed on its stack, or,
+// where that stack lies in the ROM or the ports, F800h on a stack at F400h.
+// While the machine stands at its reset (the banner of start-up: --run, a
+// drop or a script's drop step then) the program waits until the ROM has
+// set the machine up: it is called at the first poll after the ROM's first
+// read of the keyboard interface, where the ROM waits for a key, whichever
+// loop runs the machine then (CPU_poll shows each poll to the shell). A ROM
+// that reads none within a second of emulated time (a thousand polls at
+// full speed) has it called from a stack at F400h back to the cold start
+// F800h. A start while one waits takes its place and waits in turn.
 void StartPROGRAM(const ProgramFILE& program);
 
 // Loads a program file into RAM page 0 with the console loader's checks and
-// starts it at its load address with RAM page 0 selected: 0, or -1 with the
-// machine untouched and the loader's message, one line without its bell,
-// in message.
+// starts it as StartPROGRAM does: 0, or -1 with the machine untouched and
+// the loader's message, one line without its bell, in message.
 int StartFILE(const std::string& path, std::string& message);
+
+bool StartWAITS();  // a program waits for the ROM
+// The machine's own loop up to a waiting program's start, polls and host
+// events as always: true once it has started (at once when none waits),
+// false when F10 or the host's quit stopped the loop first, the program
+// waiting still.
+bool BootPROGRAM();
+// The machine at its reset with no program waiting, until its first poll;
+// start-up calls it after CPU_reset, as MachineRESET does.
+void StartRESET();
+
+// What a saved state of the machine must hold of the start to go on
+// exactly, for a host that saves and restores machines during the banner
+// or the ROM's start-up (the libretro core's run-ahead): whether the
+// machine is still at its reset, whether a program waits, and for its
+// moment the keyboard read seen, the polls and the clock states run.
+struct StartSTATE {
+  bool at_reset = false, waits = false, read = false;
+  uint32_t polls = 0;
+  uint64_t cycles = 0;
+};
+StartSTATE StartSAVED();
+// Once the restored machine and its clock are in place; program is the
+// one that waits, when one does.
+void StartRESTORE(const StartSTATE& state, const ProgramFILE& program);
 
 // Every module of the machine and of the platform layer beneath it back at
 // the state a fresh process gives it, for a machine started again in the

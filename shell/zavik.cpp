@@ -54,7 +54,7 @@ void WaitRELEASE(uint8_t scan) {
 FILE* OpenIMAGE(const char* name) {
   FILE* file = OpenREADING(name);
   if (!file) ConERR("\nCan't open file: \"%s\"\n\a", name);
-  else KeepINPUT(file);
+  else KeepINPUT(file, "a ROM image");
   return file;
 }
 
@@ -65,24 +65,6 @@ void FillIMAGE(uint8_t* buffer, uint32_t size, FILE* file) {
 }
 
 }  // namespace
-
-void StartPROGRAM(const ProgramFILE& program) {
-  StorePROGRAM(program);
-  LastPAGE = 0;
-  reg_PC = static_cast<uint16_t>(program.address);
-}
-
-int StartFILE(const std::string& path, std::string& message) {
-  ProgramFILE program;
-  CheckPROGRAM(path, program);
-  if (program.fault != ProgramFAULT::NONE) {
-    message = ProgramMESSAGE(program, path);
-    message.erase(message.find_first_of("\a\n"));
-    return -1;
-  }
-  StartPROGRAM(program);
-  return 0;
-}
 
 int LoadIMAGES(const char* monitor, const char* disk) {
   FILE* monitor_file = OpenIMAGE(monitor);
@@ -122,6 +104,7 @@ int ZavikMAIN(int argc, char** argv, const StartSTEPS& start) {
 
   SetVideoMode(MODE_GRAPHICS);
   CPU_reset();
+  StartRESET();
   clrscr();
   ConOUT("\"Zavik-128\" simulator v1.2\n");
   ConOUT("\n");
@@ -132,7 +115,9 @@ int ZavikMAIN(int argc, char** argv, const StartSTEPS& start) {
 
   void (*const execute)() = start.execute ? start.execute : CPU_execute;
   for (;;) {
-    execute();
+    // A program named to start waits for the ROM's start-up; F10 during it
+    // opens the console as at any other time.
+    if (BootPROGRAM()) execute();
     if (HostQUIT()) break;  // the window was closed: end as Esc would
     SetVideoMode(MODE_TEXT);
     WaitRELEASE(SCAN_F10);

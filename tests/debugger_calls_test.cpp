@@ -25,6 +25,7 @@ namespace {
 // stack above); and a routine that never returns.
 constexpr const char* PROGRAM = R"(        org 0100h
 start:  ld sp,0E000h
+        ld hl,0                 ; what the XTHL in prints swaps in
         ld a,0C9h
         ld (0010h),a            ; RST 2 lands on a RET
 nested: call outer

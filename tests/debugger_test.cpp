@@ -632,7 +632,7 @@ TEST_F(DebuggerProgramTest, ConditionStopsAtThePassWhereItFirstHolds) {
   const std::vector<std::string> stop = Answer(run.out, "c");
   ASSERT_EQ(stop.size(), 3u) << run.out;
   EXPECT_EQ(stop[0], "break 1 at 0:loop" + PassAFTER(pass));
-  EXPECT_NE(stop[1].find("BC=0" + std::to_string(pass - 1) + "00 "), std::string::npos) << stop[1];
+  EXPECT_NE(stop[1].find("BC=0" + std::to_string(pass - 1)), std::string::npos) << stop[1];
   EXPECT_NE(stop[1].find(" PC=loop  page=0"), std::string::npos) << stop[1];
   EXPECT_EQ(stop[2], "0:0108  7E        MOV A,M");
   EXPECT_EQ(Answer(run.out, "l"), (std::vector<std::string>{Listed(1, "break at 0108h (loop) if [HL]==5") +

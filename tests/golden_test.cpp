@@ -80,10 +80,12 @@ TEST_F(GoldenTest, ColourPattern) {
 
   const std::string golden = ZAV_TEST_DATA "/golden/colour.png";
   if (const char* update = std::getenv("ZAV_UPDATE_GOLDEN"); update && std::strcmp(update, "1") == 0) {
-    ASSERT_TRUE(WriteDisplayPNG(golden));
+    std::string why;
+    ASSERT_TRUE(WriteDisplayPNG(golden, why)) << why;
     GTEST_SKIP() << "rewrote " << golden;
   }
-  ASSERT_TRUE(WriteDisplayPNG((dir / "colour.png").string()));
+  std::string why;
+  ASSERT_TRUE(WriteDisplayPNG((dir / "colour.png").string(), why)) << why;
   const std::string expected = ReadPATH(golden);
   ASSERT_FALSE(expected.empty()) << "no golden image at " << golden;
   EXPECT_TRUE(ReadFILE("colour.png") == expected) << "the frame differs from " << golden;

@@ -145,7 +145,8 @@ TEST_F(ScriptTest, AFifoIsReadToItsEnd) {
 // A screen the machine never wrote is blank, as a PC's is.
 TEST_F(ScriptTest, TextDumpOfUnwrittenRowsHoldsNoNul) {
   const std::string path = (dir / "t.txt").string();
-  ASSERT_TRUE(WriteTextDUMP(path));
+  std::string why;
+  ASSERT_TRUE(WriteTextDUMP(path, why)) << why;
   EXPECT_EQ(ReadPATH(path), std::string(25, '\n'));
 }
 

@@ -20,7 +20,11 @@
 
 #include "cpu/cpu.h"
 #include "debug/commands.h"
+#include "debug/trace.h"
 #include "frontend/headless/headless.h"
+#include "frontend/keytape.h"
+#include "frontend/screenshot.h"
+#include "frontend/soundfile.h"
 #include "memory/memory.h"
 #include "platform/wholefile.h"
 #include "shell/shell.h"
@@ -178,8 +182,43 @@ TEST_F(HostFilesTest, SavesRefuseWhatIsNotARegularFileOrANewName) {
     EXPECT_FALSE(StateSAVE(path, error));
     EXPECT_EQ(error, "cannot write the state \"" + path + "\": " + c.why);
     EXPECT_EQ(Debugger("save " + path + " 0-1"), "zavemu: cannot write \"" + path + "\": " + c.why + "; nothing saved\n");
+    // The files written as the run goes, and the dumps, refuse the same at
+    // once: a FIFO without a reader waits for none.
+    EXPECT_FALSE(TraceOPEN(path, 0, error));
+    EXPECT_EQ(error, "cannot write the trace \"" + path + "\": " + c.why);
+    EXPECT_FALSE(RecordOPEN(path, 1000, error));
+    EXPECT_EQ(error, "cannot write the sound file \"" + path + "\": " + c.why);
+    EXPECT_FALSE(TapeSTART(path, "", error));
+    EXPECT_EQ(error, "cannot write the recording \"" + path + "\": " + c.why);
+    std::string why;
+    EXPECT_FALSE(WriteDisplayPNG(path, why));
+    EXPECT_EQ(why, c.why);
+    EXPECT_FALSE(WriteTextDUMP(path, why));
+    EXPECT_EQ(why, c.why);
     EXPECT_TRUE(Listing() == before);
   }
+}
+
+// A file the run writes as it goes is, while open, no other writer's: not
+// a save's, not another output's. Closed, it is a file like any other.
+TEST_F(HostFilesTest, AnOpenOutputIsNoOtherWritersUntilItCloses) {
+  const std::string trace = Path("trace.txt"), sound = Path("sound.wav");
+  std::string error;
+  ASSERT_TRUE(TraceOPEN(trace, 0, error)) << error;
+  ASSERT_TRUE(RecordOPEN(sound, 1000, error)) << error;
+  EXPECT_FALSE(StateSAVE(trace, error));
+  EXPECT_EQ(error, "cannot write the state \"" + trace + "\": it is a file this run writes (the trace)");
+  EXPECT_FALSE(TapeSTART(sound, "", error));
+  EXPECT_EQ(error, "cannot write the recording \"" + sound + "\": it is a file this run writes (the sound file)");
+  std::string why;
+  EXPECT_FALSE(WriteDisplayPNG(sound, why));
+  EXPECT_EQ(why, "it is a file this run writes (the sound file)");
+  // A trace started again in the same file replaces the one before.
+  EXPECT_TRUE(TraceOPEN(trace, 0, error)) << error;
+  TraceRESET();
+  RecordRESET();
+  EXPECT_TRUE(StateSAVE(trace, error)) << error;
+  EXPECT_TRUE(WriteDisplayPNG(sound, why)) << why;
 }
 
 // A regular file is replaced whole and keeps its permissions; a link is
@@ -232,6 +271,15 @@ TEST_F(HostFilesTest, SavesReplaceARegularFileOrMakeANewOne) {
     EXPECT_EQ(Debugger("save " + path + " 0-1"), "zavemu: saved 2 bytes to " + path + "\n");
     EXPECT_EQ(ReadFILE(c.written), "\x12\x34");
     EXPECT_EQ(fs::status(dir / c.written).permissions(), c.perms);
+
+    // A file written as the run goes is emptied in place, through the link.
+    ASSERT_TRUE(TapeSTART(path, "", error)) << error;
+    TapeSTOP();
+    EXPECT_EQ(ReadFILE(c.written).rfind("# A zavemu session", 0), 0u);
+    EXPECT_EQ(fs::status(dir / c.written).permissions(), c.perms);
+    after = Listing();
+    after.erase(c.written);
+    EXPECT_TRUE(after == expected);
   }
 }
 

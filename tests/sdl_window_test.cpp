@@ -626,6 +626,7 @@ TEST_F(SdlMachineTest, ARecordingReplaysToTheSameKeyboard) {
   std::string error;
   ASSERT_TRUE(TapeSTART((dir / "rec.txt").string(), "--cpu 8080", error)) << error;
   WriteFILE("MARK.ZAV", ZavFILE("MARKER  ", 0x0220, 8, 0, 0, MarkerPROGRAM));
+  reg_PC = 0x1234;  // a machine past its reset, which a drop starts at once
   // Shift went down while another window had the focus; Ctrl is held as the window gets it back.
   Deliver({KeyEVENT(SDL_SCANCODE_A, true, KMOD_LSHIFT), KeyEVENT(SDL_SCANCODE_A, false, KMOD_LSHIFT)});
   Deliver({KeyEVENT(SDL_SCANCODE_RSHIFT, true, KMOD_RSHIFT | KMOD_LSHIFT),

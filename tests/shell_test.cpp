@@ -316,7 +316,7 @@ TEST_F(ShellTest, ADumpThatCannotBeWrittenFailsTheRun) {
     WriteFILE("s.txt", std::string("wait 10\n") + step + " no-such-dir/x\nwait 10\ntext after.txt\n");
     const RunRESULT run = RunEMU(dir, {"--script", "s.txt"});
     EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.err, "zavemu: cannot write no-such-dir/x\n");
+    EXPECT_EQ(run.err, "zavemu: cannot write no-such-dir/x: No such file or directory\n");
     EXPECT_FALSE(fs::exists(dir / "after.txt"));
   }
 }

@@ -100,7 +100,9 @@ TEST_F(StartFilesTest, RunRefusesWhatTheLoaderRefusesBeforeAnyWindow) {
   EXPECT_EQ(images.err, "\nCan't open file: \"none.rom\"\n\a");
 }
 
-TEST_F(StartFilesTest, RunStartsTheProgramAtItsLoadAddressAfterTheBanner) {
+// The banner first, then the monitor's own start-up up to its prompt, then
+// the program.
+TEST_F(StartFilesTest, RunStartsTheProgramAtItsLoadAddressOnceTheMonitorIsUp) {
   WriteFILE("LIGHT.ZAV", ZavFILE("LIGHT   ", 0x0200, uint8_t(LightPROGRAM.size()), 0, 0, LightPROGRAM));
   ASSERT_EQ(Run("wait 1490\nshot banner.png\nwait 500\nshot ran.png\n", {"--run", "LIGHT.ZAV"}), 0);
   FrameRGB banner, ran;
@@ -110,7 +112,9 @@ TEST_F(StartFilesTest, RunStartsTheProgramAtItsLoadAddressAfterTheBanner) {
   EXPECT_TRUE(Dark(banner, 0, 8, 150)) << "nothing ran during the banner";
   for (int y = 0; y < 200; ++y) EXPECT_TRUE(Lit(ran, 0, 8, y)) << y;
   EXPECT_TRUE(Dark(ran, 8, 320, 150));
-  EXPECT_EQ(ScreenROWS(ran)[2].substr(1), "ase ROM - \"monitor2.rom\"") << "the monitor never ran to clear the screen";
+  const std::vector<std::string> rows = ScreenROWS(ran);
+  EXPECT_EQ(rows[0].substr(1), "avik-128 monitor") << "the monitor cleared the screen and greeted";
+  EXPECT_EQ(rows[1].substr(1), " for help");
 }
 
 // A state restores everything, RAM page 2 selected included; --run then

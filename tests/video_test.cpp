@@ -184,7 +184,10 @@ TEST_F(VideoTest, TheRedrawAfterAModeWriteWaitsForALookAtTheFrame) {
     const char* what;
     void (*look)(const std::filesystem::path& where);
   } lookers[] = {
-      {"a screenshot", [](const std::filesystem::path& where) { WriteDisplayPNG((where / "shot.png").string()); }},
+      {"a screenshot", [](const std::filesystem::path& where) {
+         std::string why;
+         WriteDisplayPNG((where / "shot.png").string(), why);
+       }},
       {"a present", [](const std::filesystem::path&) {
          RgbIMAGE image;
          RenderDISPLAY(image, false);

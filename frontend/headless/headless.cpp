@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -46,9 +45,9 @@ bool StepFAILED = false;
 
 // A file the run was asked for and could not write ends the run: what
 // follows in the script would only miss more of them.
-void DumpWRITTEN(bool written, const std::string& path) {
+void DumpWRITTEN(bool written, const std::string& path, const std::string& why) {
   if (written) return;
-  std::fprintf(stderr, "zavemu: cannot write %s\n", path.c_str());
+  std::fprintf(stderr, "zavemu: cannot write %s: %s\n", path.c_str(), why.c_str());
   DumpFAILED = true;
   RequestQUIT();
 }
@@ -66,6 +65,7 @@ void RunFILE(const ScriptSTEP& step) {
 
 // false when the step must wait (a release the machine may not take yet).
 bool RunSTEP(const ScriptSTEP& step) {
+  std::string why;
   switch (step.kind) {
     case StepKIND::PRESS: return SessionKeyNOW(true, step.scan);
     case StepKIND::RELEASE: return SessionKeyNOW(false, step.scan);
@@ -76,8 +76,8 @@ bool RunSTEP(const ScriptSTEP& step) {
     case StepKIND::DROP: RunFILE(step); break;
     case StepKIND::RESET: SessionDO(HostACTION::RESET, ""); break;
     case StepKIND::PASTE: SessionPASTE(step.path); break;
-    case StepKIND::SHOT: DumpWRITTEN(WriteDisplayPNG(FromSTART(step.path)), step.path); break;
-    case StepKIND::TEXT: DumpWRITTEN(WriteTextDUMP(FromSTART(step.path)), step.path); break;
+    case StepKIND::SHOT: DumpWRITTEN(WriteDisplayPNG(FromSTART(step.path), why), step.path, why); break;
+    case StepKIND::TEXT: DumpWRITTEN(WriteTextDUMP(FromSTART(step.path), why), step.path, why); break;
   }
   return true;
 }
@@ -359,12 +359,12 @@ bool ScriptPARSE(const std::string& text, const std::string& origin, std::string
 unsigned BellCOUNT() { return Bells; }
 bool HeadlessFAILED() { return DumpFAILED || StepFAILED; }
 
-bool WriteTextDUMP(const std::string& path) {
-  std::ofstream file(path, std::ios::binary);
+bool WriteTextDUMP(const std::string& path, std::string& why) {
+  std::string dump;
   for (int row = 1; row <= TEXT_ROWS; ++row) {
     std::string text = TextROW(row);
     text.erase(text.find_last_not_of(' ') + 1);
-    file << text << '\n';
+    dump += text + '\n';
   }
-  return static_cast<bool>(file.flush());
+  return WriteREPLACING(path, dump.data(), dump.size(), why);
 }

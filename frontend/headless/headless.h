@@ -39,4 +39,5 @@ bool ScriptPARSE(const std::string& text, const std::string& origin, std::string
 unsigned BellCOUNT();   // bells rung so far
 bool HeadlessFAILED();  // a shot or text step could not write its file (which ended the run), or a file step failed
 
-bool WriteTextDUMP(const std::string& path);    // the 25 text rows
+// The 25 text rows, written whole as WriteREPLACING writes; false with the reason in why.
+bool WriteTextDUMP(const std::string& path, std::string& why);

@@ -223,11 +223,12 @@ void MixBELL() {
 // saved at, where the machine stood in the pattern of the slices (they end
 // at whole milliseconds of emulated time), what was left of the frame and
 // of the clock's remainder, whether the program still waited for the
-// banner's end, and the joypad's buttons. A restored machine ends its slices
+// banner's end, the joypad's buttons, and where the start of a program
+// stands (StartSAVED). A restored machine ends its slices
 // and frames at the same instructions as the saved one would have, and so
 // takes its input there.
 constexpr char TRAILER_MAGIC[8] = {'Z', 'A', 'V', 'F', 'R', 'A', 'M', 'E'};
-constexpr size_t TRAILER_SIZE = 8 + 4 + 4 + 8 + 1 + 1 + 2;
+constexpr size_t TRAILER_SIZE = 8 + 4 + 4 + 8 + 1 + 1 + 2 + 1 + 4 + 8;
 
 struct TRAILER {
   uint32_t hz = 0, phase = 0;
@@ -235,6 +236,7 @@ struct TRAILER {
   uint8_t spare = 0;
   bool due = false;
   uint16_t pad = 0;
+  StartSTATE start;  // the machine at its reset, and the program waiting for the ROM's start-up
 };
 
 void PutLE(uint8_t*& out, uint64_t value, int bytes) {
@@ -262,6 +264,10 @@ void WriteTRAILER(uint8_t* out) {
   PutLE(out, Spare, 1);
   PutLE(out, ProgramDUE, 1);
   PutLE(out, PadHELD, 2);
+  const StartSTATE start = StartSAVED();
+  PutLE(out, (start.at_reset ? 1 : 0) | (start.waits ? 2 : 0) | (start.read ? 4 : 0), 1);
+  PutLE(out, start.polls, 4);
+  PutLE(out, start.cycles, 8);
 }
 
 // A state file alone (one that zavemu saved) has none.
@@ -274,6 +280,12 @@ bool ReadTRAILER(const uint8_t* in, size_t size, TRAILER& trailer) {
   trailer.spare = static_cast<uint8_t>(TakeLE(in, 1));
   trailer.due = TakeLE(in, 1) != 0;
   trailer.pad = static_cast<uint16_t>(TakeLE(in, 2));
+  const uint64_t start = TakeLE(in, 1);
+  trailer.start.at_reset = start & 1;
+  trailer.start.waits = start & 2;
+  trailer.start.read = start & 4;
+  trailer.start.polls = static_cast<uint32_t>(TakeLE(in, 4));
+  trailer.start.cycles = TakeLE(in, 8);
   return trailer.hz != 0 && trailer.phase < trailer.hz && trailer.spare < RETRO_FPS;
 }
 
@@ -449,6 +461,7 @@ bool RetroLOAD(const uint8_t* in, size_t size, std::string& error) {
   const bool framed = ReadTRAILER(in + length, size - length, trailer);
   TakeTRAILER(framed ? &trailer : nullptr);
   StatePUT(saved);
+  StartRESTORE(framed ? trailer.start : StartSTATE{}, Program);
   SoundAFTER(in, framed ? length + TRAILER_SIZE : length);
   return true;
 }

@@ -246,7 +246,9 @@ void AspectSHOT() {
   SDL_GetRendererOutputSize(Renderer, &w, &h);
   const int scale = std::max(1, std::min(w / ASPECT_W, h / ASPECT_H));
   const std::string name = ShotNAME("-4x3");
-  SessionTELL(WriteAspectPNG(name, scale) ? "4:3 screenshot saved as " + name : "cannot write the screenshot " + name);
+  std::string why;
+  SessionTELL(WriteAspectPNG(name, scale, why) ? "4:3 screenshot saved as " + name
+                                               : "cannot write the screenshot " + name + ": " + why);
 }
 
 std::string Thousands(size_t n) {

@@ -165,7 +165,7 @@ TEST_F(RetroCoreTest, ChoosesTheFlagRulesOfItsOption) {
     RetroHOST host(ZAV_CORE);
     host.options["zavik_cpu"] = c.model;
     ASSERT_TRUE(host.Load(Path("FLAGS.ZAV"))) << host.log;
-    host.RunTO(100);
+    host.RunTO(120);  // the banner, the monitor's start-up, then the program
     for (unsigned x = 0; x < 8; ++x) EXPECT_EQ(Lit(host.picture, x, 0), (c.flags & (0x80 >> x)) != 0) << x;
   }
 }
