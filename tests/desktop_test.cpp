@@ -108,6 +108,7 @@ class DesktopSoundTest : public PowerOnTest {
     PowerOnTest::SetUp();
     SetENV("SDL_VIDEODRIVER", "dummy");
     SetENV("SDL_AUDIODRIVER", "dummy");
+    AudioRESET();
   }
   void TearDown() override {
     AudioTONE(0);

@@ -38,8 +38,14 @@ struct SeenMACHINE {
   bool operator==(const SeenMACHINE&) const = default;
 };
 
+// The front end as a fresh process has it too, whatever the tests before
+// left, so that what is seen first is what a reset must give back.
 class ResetTest : public BareMachineTest {
  protected:
+  void SetUp() override {
+    BareMachineTest::SetUp();
+    FrontendRESET();
+  }
   SeenMACHINE Seen() {
     std::string error;
     EXPECT_TRUE(StateSAVE((dir / "seen.state").string(), error)) << error;

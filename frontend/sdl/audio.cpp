@@ -200,9 +200,18 @@ unsigned AudioUNDERRUNS() {
   return underruns;
 }
 
-void AudioOPEN() {
+void AudioRESET() {
+  AudioTONE(0);
+  ToneSEEN = static_cast<uint32_t>(ToneREQUEST.load() >> 32);
+  BellSEEN = BellREQUESTS.load();
+  TonePHASE = BellPHASE = 0;
+  BellLEFT = 0;
   Kept = KeptSOUND{};
   Unpublished.clear();
+}
+
+void AudioOPEN() {
+  AudioRESET();
   WaveSTART(Kept.wave, KeptHZ);
   if (!Quietly(OpenDEVICE))
     std::fprintf(stderr, "zavemu: no sound (%s); the machine runs on in silence\n", SDL_GetError());

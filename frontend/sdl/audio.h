@@ -9,6 +9,9 @@
 
 void AudioOPEN();             // without an audio device the speaker stays silent, said once on stderr
 void AudioCLOSE();
+// Silent, with no bell left to ring from before: as a device opens, and for
+// a machine started again in the same process.
+void AudioRESET();
 // A device unplugged, or its sound server gone: the speaker goes silent
 // and comes back on the next output device that appears; the loss is said
 // in one line on standard error.
