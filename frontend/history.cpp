@@ -31,7 +31,7 @@ namespace {
 // apart doubled what the states cost a machine at full speed (bench/README.md).
 constexpr uint64_t STATE_INSTRUCTIONS = uint64_t{1} << 24;
 constexpr uint64_t STATE_MS = 1000;
-constexpr size_t PAGE_SIZE = 4096;
+constexpr size_t PAGE_BYTES = 4096;
 
 size_t HeldBYTES = 0;
 
@@ -99,7 +99,7 @@ PastENTRY& EntryAT(uint64_t index) { return Entries[static_cast<size_t>(index - 
 constexpr int LZ4_ACCELERATION = 8;
 
 PagePTR PackPAGE(const uint8_t* bytes, size_t size) {
-  static char packed[LZ4_COMPRESSBOUND(PAGE_SIZE)];
+  static char packed[LZ4_COMPRESSBOUND(PAGE_BYTES)];
   const int n = LZ4_compress_fast(reinterpret_cast<const char*>(bytes), packed, static_cast<int>(size),
                                   static_cast<int>(sizeof packed), LZ4_ACCELERATION);
   const auto* from = n > 0 && size_t(n) < size ? reinterpret_cast<const uint8_t*>(packed) : bytes;
@@ -112,12 +112,12 @@ void UnpackPAGE(const PackedPAGE& page, uint8_t* into, size_t size) {
                            static_cast<int>(page.bytes.size()), static_cast<int>(size));
 }
 
-// The pages of a body of `size` bytes: all PAGE_SIZE long but the last.
-size_t PageCOUNT(size_t size) { return (size + PAGE_SIZE - 1) / PAGE_SIZE; }
-size_t PageLENGTH(size_t size, size_t page) { return std::min(PAGE_SIZE, size - page * PAGE_SIZE); }
+// The pages of a body of `size` bytes: all PAGE_BYTES long but the last.
+size_t PageCOUNT(size_t size) { return (size + PAGE_BYTES - 1) / PAGE_BYTES; }
+size_t PageLENGTH(size_t size, size_t page) { return std::min(PAGE_BYTES, size - page * PAGE_BYTES); }
 
 bool SameAsRAW(const std::vector<uint8_t>& body, size_t page) {
-  const size_t at = page * PAGE_SIZE;
+  const size_t at = page * PAGE_BYTES;
   return Raw.body.size() == body.size() && page < RawPAGES.size() &&
          std::memcmp(Raw.body.data() + at, body.data() + at, PageLENGTH(body.size(), page)) == 0;
 }
@@ -133,7 +133,7 @@ StatePTR TakeSTATE() {
   state->pages.resize(PageCOUNT(body.size()));
   for (size_t i = 0; i < state->pages.size(); ++i)
     state->pages[i] = SameAsRAW(body, i) ? RawPAGES[i]
-                                         : PackPAGE(body.data() + i * PAGE_SIZE, PageLENGTH(body.size(), i));
+                                         : PackPAGE(body.data() + i * PAGE_BYTES, PageLENGTH(body.size(), i));
   state->size = body.size();
   HeldBYTES += sizeof *state + state->pages.capacity() * sizeof(PagePTR);
   Raw.body = std::move(body);
@@ -148,7 +148,7 @@ void PutSTATE(const PastSTATE& state) {
   }
   for (size_t i = 0; i < state.pages.size(); ++i) {
     if (i < RawPAGES.size() && RawPAGES[i] == state.pages[i]) continue;
-    UnpackPAGE(*state.pages[i], Raw.body.data() + i * PAGE_SIZE, PageLENGTH(state.size, i));
+    UnpackPAGE(*state.pages[i], Raw.body.data() + i * PAGE_BYTES, PageLENGTH(state.size, i));
   }
   RawPAGES = state.pages;
   StatePUT(Raw);

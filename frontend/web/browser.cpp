@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "cpu/cpu.h"
+#include "frontend/history.h"
+#include "frontend/host.h"
 #include "frontend/keytape.h"
 #include "frontend/pace.h"
 #include "frontend/render.h"
@@ -66,6 +68,25 @@ std::string InputPATH() {
   return path;
 }
 
+// The rewind key or button as the page holds it, which the page writes
+// here: the press comes in its turn among the keys, the release counts at
+// once, also while the machine is going back and takes no other input.
+int32_t RewindDOWN = 0;
+bool RewindASKED = false;
+
+void LookREWIND() {
+  if (!RewindASKED || RewindDOWN) return;
+  RewindASKED = false;
+  SessionRewindKEY(false);
+}
+
+// A press let go before its turn came asks for nothing.
+void AskREWIND() {
+  if (!RewindDOWN) return;
+  RewindASKED = true;
+  SessionRewindKEY(true);
+}
+
 // A host action of the page, in its turn among the keys.
 void Act(int action) {
   switch (action) {
@@ -75,6 +96,8 @@ void Act(int action) {
     case PAGE_WARP: SessionASK(HostACTION::WARP); break;
     case PAGE_CLOCK: SessionCLOCK(static_cast<uint32_t>(std::lround(PageClockHZ()))); break;
     case PAGE_RESET: SessionQUIT(); break;
+    case PAGE_REWIND: AskREWIND(); break;
+    case PAGE_HISTORY: KeepHISTORY(static_cast<unsigned>(PageHistorySECONDS())); break;
   }
 }
 
@@ -102,8 +125,13 @@ int32_t InputWAITING = 0;
 // and nothing when released, as on a PC.
 void Pump() {
   RunWHEN();
+  LookREWIND();
   if (InputWAITING == 0) return;
   for (int event; (event = PageInputPEEK()) >= 0 && !PressHELD(); PageInputTAKE()) {
+    if (event >= PAGE_SHIFT) {
+      SessionSHIFT(static_cast<uint8_t>(event - PAGE_SHIFT));
+      continue;
+    }
     if (event >= PAGE_ACTION) {
       Act(event - PAGE_ACTION);
       continue;
@@ -127,9 +155,12 @@ uint64_t Wait() {
     PageWaitINPUT(MsToBLINK());
     ShowDISPLAY();
   }
+  PageLOOK();
   return 0;
 }
 
+// The console's delays, and the steps of a rewind, which ends here when the
+// page lets its key or button go.
 void Sleep(unsigned ms) {
   Holding = false;
   if (ms == 0) return;
@@ -138,7 +169,18 @@ void Sleep(unsigned ms) {
     ShowDISPLAY();
     KeepTURN();
     PageNextFRAME();
+    PageLOOK();
+    LookREWIND();
   }
+}
+
+// The page's input goes into the session at every slice, after the slice's
+// wait for the host: the session asks for it at most once a millisecond of
+// the host's time, and a key held for the machine's poll may be let go at
+// any slice.
+void Pace(uint64_t cycle) {
+  PagePACE(cycle);
+  Pump();
 }
 
 void Tone(unsigned hz) {
@@ -170,7 +212,10 @@ std::string ReplayOPTIONS() {
   std::string speed = mhz;
   speed.erase(speed.find_last_not_of('0') + 1);
   if (speed.back() == '.') speed.pop_back();
-  return options + "--speed " + speed;
+  options += "--speed " + speed;
+  // A rewind goes back as far as the history reaches.
+  if (HistorySECONDS() != HISTORY_DEFAULT_S) options += " --history " + std::to_string(HistorySECONDS());
+  return options;
 }
 
 }  // namespace
@@ -188,9 +233,11 @@ void WebSTART() {
   if (PageFullSPEED()) SetWARP(true, CpuCYCLES, HostNS());
   PaceSTART();
   Display = {};
+  RewindDOWN = 0;
+  RewindASKED = false;
   SessionSTART({.pump = Pump,
                 .poll = Nothing,
-                .pace = PagePACE,
+                .pace = Pace,
                 .wait = Wait,
                 .sleep = Sleep,
                 .present = ShowDISPLAY,
@@ -200,7 +247,8 @@ void WebSTART() {
                 .bell = PageBELL,
                 .status = Status,
                 .notice = Notice,
-                .now_ms = SessionMS});
+                .now_ms = PageHostMS});
+  HistorySTART(static_cast<unsigned>(PageHistorySECONDS()));
   Status(PaceTEXT());
   std::string error;
   if (!TapeSTART(SCRIPT_PATH, ReplayOPTIONS(), error)) std::fprintf(stderr, "zavemu: %s\n", error.c_str());
@@ -217,6 +265,7 @@ void WebSTOP() {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int32_t* WebInputWAITING() { return &InputWAITING; }
+EMSCRIPTEN_KEEPALIVE int32_t* WebRewindDOWN() { return &RewindDOWN; }
 
 EMSCRIPTEN_KEEPALIVE double WebCLOCK() { return static_cast<double>(SessionMS()); }
 EMSCRIPTEN_KEEPALIVE double WebCYCLES() { return static_cast<double>(CpuCYCLES); }

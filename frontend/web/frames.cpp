@@ -25,20 +25,26 @@ constexpr unsigned WARP_LOOK = 16;
 
 int64_t TurnSTART = 0;
 unsigned WarpSLICES = 0;
+int64_t SeenNS = 0;  // the host's clock as last read
+
+int64_t Look() { return SeenNS = HostNS(); }
 
 }  // namespace
 
-void PaceSTART() { TurnSTART = HostNS(); }
+void PaceSTART() { TurnSTART = Look(); }
 
 void PagePACE(uint64_t cycle) {
   if (KeptWARP() && ++WarpSLICES % WARP_LOOK != 0) return;
-  const int64_t now = HostNS();
+  const int64_t now = Look();
   if (PaceMEASURE(cycle, now)) PageSTATUS(PaceTEXT().c_str());
   if (PaceWAIT(cycle, now) <= AHEAD_NS && now - TurnSTART < TURN_NS) return;
   do {
     ShowDISPLAY();
     KeepTURN();
     PageNextFRAME();
-  } while (PaceWAIT(cycle, HostNS()) > AHEAD_NS);
-  TurnSTART = HostNS();
+  } while (PaceWAIT(cycle, Look()) > AHEAD_NS);
+  TurnSTART = SeenNS;
 }
+
+void PageLOOK() { Look(); }
+uint64_t PageHostMS() { return static_cast<uint64_t>(SeenNS / MS); }

@@ -6,7 +6,8 @@
 
 extern "C" {
 // Host input, in the order the page received it: a key (scan | KEY_DOWN),
-// a host action (PAGE_ACTION + PageACTION), or -1 for none. An action's
+// a host action (PAGE_ACTION + PageACTION), the host's modifiers
+// (PAGE_SHIFT + the shift-state bits), or -1 for none. An action's
 // file, if it has one, is copied into path (at most size bytes, ended by 0).
 int PageInputPEEK();
 void PageInputPATH(char* path, int size);
@@ -25,6 +26,7 @@ void PageNOTICE(const char* text);  // what a host action did
 double PageClockHZ();
 int PageFullSPEED();
 int PageCpuMODEL();
+int PageHistorySECONDS();  // of the machine's time, kept to go back in; 0 none
 int PageStartSTATE(char* path, int size);
 int PageStartRUN(char* path, int size);
 
@@ -42,7 +44,7 @@ void PageNextFRAME();
 void PageWaitINPUT(double ms);
 }
 
-enum { KEY_DOWN = 0x100, PAGE_ACTION = 0x1000 };
+enum { KEY_DOWN = 0x100, PAGE_ACTION = 0x1000, PAGE_SHIFT = 0x2000 };
 
 // The page's host actions, after PAGE_ACTION; page.js numbers them the same.
-enum PageACTION { PAGE_SAVE, PAGE_RESTORE, PAGE_RUN, PAGE_WARP, PAGE_CLOCK, PAGE_RESET };
+enum PageACTION { PAGE_SAVE, PAGE_RESTORE, PAGE_RUN, PAGE_WARP, PAGE_CLOCK, PAGE_RESET, PAGE_REWIND, PAGE_HISTORY };

@@ -17,6 +17,7 @@ mergeInto(LibraryManager.library, {
   PageClockHZ: function() { return ZavPAGE.clockHz(); },
   PageFullSPEED: function() { return ZavPAGE.fullSpeed ? 1 : 0; },
   PageCpuMODEL: function() { return ZavPAGE.model === '8080' ? 1 : 0; },
+  PageHistorySECONDS: function() { return ZavPAGE.historySeconds; },
   PageStartSTATE: function(path, size) {
     var file = ZavPAGE.startFile('state');
     if (file) stringToUTF8(file, path, size);

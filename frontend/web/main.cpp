@@ -14,6 +14,7 @@
 
 #include "console/console.h"
 #include "cpu/cpu.h"
+#include "frontend/history.h"
 #include "frontend/session.h"
 #include "frontend/web/imports.h"
 #include "frontend/web/web.h"
@@ -102,6 +103,18 @@ void GoSTART() {
   if (Start.resumed) RunWHEN(true);
 }
 
+// Each run of the machine, the first and every one after the console,
+// starts its history where it stands, as on the desktop.
+bool Executing = false;
+
+void ExecuteKEPT() {
+  Executing = true;
+  HistoryENTER();
+  CPU_execute();
+  HistoryLEAVE();
+  Executing = false;
+}
+
 // Power-on for the next run: what the firmware and the loader do not set
 // themselves.
 void PowerON() {
@@ -117,6 +130,11 @@ void PowerON() {
 
 }  // namespace
 
+void KeepHISTORY(unsigned seconds) {
+  HistorySTART(seconds);
+  if (Executing) HistoryENTER();
+}
+
 int main() {
   // Emscripten's process starts with the mask 0777, which leaves a new file
   // no permissions at all, and its file system checks them: a state written
@@ -128,7 +146,7 @@ int main() {
   char* argv[] = {program, nullptr};
   for (;;) {
     WebSTART();
-    const int status = ZavikMAIN(1, argv, {CheckSTART, GoSTART, nullptr});
+    const int status = ZavikMAIN(1, argv, {.check = CheckSTART, .go = GoSTART, .execute = ExecuteKEPT});
     KeepREADY(false);
     WebSTOP();
     PageSTOPPED(status);

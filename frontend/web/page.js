@@ -15,8 +15,8 @@ const ZavPAGE = (() => {
   const RESUME = `${STATES}/resume.state`;    // the machine as it stood, resumed after a reload
   const SAVED = `${STATES}/saved.state`;      // the Save state button's
   const TRANSFER = `${STATES}/transfer.state`; // on its way to a download, or from an upload
-  const KEY_DOWN = 0x100, PAGE_ACTION = 0x1000;
-  const ACTION = { SAVE: 0, RESTORE: 1, RUN: 2, WARP: 3, CLOCK: 4, RESET: 5 };  // as imports.h
+  const KEY_DOWN = 0x100, PAGE_ACTION = 0x1000, PAGE_SHIFT = 0x2000;
+  const ACTION = { SAVE: 0, RESTORE: 1, RUN: 2, WARP: 3, CLOCK: 4, RESET: 5, REWIND: 6, HISTORY: 7 };  // as imports.h
   const QUEUE_MAX = 256;                 // keys typed while the machine is stopped wait here
   const FILE_MAX = 1 << 20;              // a program file holds at most 64 KB of data
   const STATE_MAX = 1 << 20;             // a state file holds at most about 300 KB
@@ -27,12 +27,17 @@ const ZavPAGE = (() => {
   const LEVEL = 0.15;                    // the speaker's loudness, as the desktop's
   const BELL_HZ = 896, BELL_S = 0.15;    // a PC BIOS beep
   const MHZ_MIN = 0.1, MHZ_MAX = 100, MHZ_DEFAULT = 2;  // as the desktop's --speed
+  // Seconds of the machine's time kept to go back in, as the desktop's
+  // --history; a tab's memory holds less than a desktop's: at most about
+  // 300 KB a second where a program changes all its memory all the time.
+  const HISTORY_MAX = 600, HISTORY_DEFAULT = 60;
 
   const $ = (id) => document.getElementById(id);
   const machine = $('machine'), screen = $('screen'), frame = $('frame');
   const sharp = document.createElement('canvas');
   const status = $('status'), speed = $('speed');
   const fullSpeedBox = $('full-speed'), clockInput = $('clock'), modelSelect = $('cpu'), wholeBox = $('whole');
+  const rewindButton = $('rewind'), historyInput = $('history');
 
   // The visitor's choices, kept for the next visit.
   const stored = (name, fallback) => {
@@ -45,6 +50,11 @@ const ZavPAGE = (() => {
     const mhz = Number(text);
     return Number.isFinite(mhz) ? Math.min(MHZ_MAX, Math.max(MHZ_MIN, mhz)) : MHZ_DEFAULT;
   };
+  const chosenSeconds = (text) => {
+    const seconds = Math.round(Number(text));
+    return Number.isFinite(seconds) && String(text).trim() !== '' ? Math.min(HISTORY_MAX, Math.max(0, seconds))
+                                                                   : HISTORY_DEFAULT;
+  };
 
   const page = {
     started: false,   // the machine has shown its display
@@ -53,11 +63,13 @@ const ZavPAGE = (() => {
     mhz: chosenMHz(stored('mhz', MHZ_DEFAULT)),
     fullSpeed: stored('warp', 'no') === 'yes',
     model: stored('cpu', 'zavik') === '8080' ? '8080' : 'zavik',
+    historySeconds: chosenSeconds(stored('history', HISTORY_DEFAULT)),
     restarts: 0,      // runs of the machine ended since the page loaded
   };
   clockInput.value = page.mhz;
   fullSpeedBox.checked = page.fullSpeed;
   modelSelect.value = page.model;
+  historyInput.value = page.historySeconds;
   wholeBox.checked = stored('whole', 'no') === 'yes';
 
   // ---- Status line: a lasting state, and for a few seconds a notice.
@@ -78,13 +90,14 @@ const ZavPAGE = (() => {
   // ---- Input: keys and host actions in one queue, which the machine takes
   // at its slices and waits, each in its turn.
   const queue = [], held = new Set();
-  let inputWaiter = null, waitingAt = 0;
+  let inputWaiter = null, waitingAt = 0, rewindAt = 0;
   // The machine looks at the queue's length in its own memory before it calls out for input.
   function counted() {
     if (waitingAt) Module.HEAP32[waitingAt >> 2] = queue.length;
   }
   page.runtimeReady = () => {
     waitingAt = Module._WebInputWAITING();
+    rewindAt = Module._WebRewindDOWN();
     counted();
   };
 
@@ -115,17 +128,52 @@ const ZavPAGE = (() => {
     enqueue(scan);
   }
 
-  // Host keys, as on the desktop: F11 full screen, F12 a screenshot. The
-  // time-travel keys will join them here.
-  const HOST_KEYS = { F11: () => toggleFullScreen(), F12: () => saveScreenshot() };
+  // The host's modifiers as the page holds them, as the keyboard model's
+  // shift-state bits: right Shift, left Shift, Ctrl, Alt.
+  const SHIFT_BITS = [[0x36, 1], [0x2A, 2], [0x1D, 4], [0x38, 8]];
+  const shiftBits = () => SHIFT_BITS.reduce((bits, [scan, bit]) => (held.has(scan) ? bits | bit : bits), 0);
 
-  // F11 and F12 belong to the page, with or without Shift or Ctrl, as on
-  // the desktop; the browser's own uses of the machine's keys are kept off
-  // while the screen has the focus.
+  // ---- Rewind: while the key or the button is held the machine runs
+  // backwards through its history at about the speed it ran, the picture
+  // following, silent; once both are let go it goes on from there, with
+  // the modifiers held now, and what came after is dropped. The press waits
+  // its turn among the keys; the release reaches the machine at once,
+  // through its memory, since it takes no input while it goes back.
+  const rewindBy = new Set();
+  page.rewinding = () => rewindBy.size > 0;
+  function holdRewind(by, down) {
+    if (down === rewindBy.has(by)) return;
+    const before = rewindBy.size > 0;
+    if (down) rewindBy.add(by);
+    else rewindBy.delete(by);
+    const now = rewindBy.size > 0;
+    if (now === before) return;
+    rewindButton.classList.toggle('down', now);
+    if (rewindAt) Module.HEAP32[rewindAt >> 2] = now ? 1 : 0;
+    if (now && !page.historySeconds) notice('No history is kept: set History above 0 s to go back.');
+    else if (now) act(ACTION.REWIND);
+    else enqueue(PAGE_SHIFT + shiftBits());
+  }
+
+  // Host keys, as on the desktop, each with the modifiers held with it: F11
+  // full screen, F12 a screenshot, Alt+Shift+F11 held a rewind.
+  const HOST_KEYS = [
+    { code: 'F11', mods: '', act: () => toggleFullScreen() },
+    { code: 'F12', mods: '', act: () => saveScreenshot() },
+    { code: 'F11', mods: 'alt+shift', act: () => holdRewind('key', true) },
+  ];
+  const modsOF = (event) => [event.ctrlKey && 'ctrl', event.altKey && 'alt', event.shiftKey && 'shift']
+                                .filter(Boolean).join('+');
+
+  // F11 and F12 belong to the page, with any modifiers, as on the desktop;
+  // the browser's own uses of the machine's keys are kept off while the
+  // screen has the focus.
   screen.addEventListener('keydown', (event) => {
     if (IsHostKEY(event.code)) {
       event.preventDefault();
-      if (!event.repeat && !event.shiftKey && !event.ctrlKey) HOST_KEYS[event.code]();
+      if (event.repeat) return;
+      const host = HOST_KEYS.find((key) => key.code === event.code && key.mods === modsOF(event));
+      if (host) host.act();
       return;
     }
     const scan = Set1SCAN(event.code);
@@ -137,6 +185,8 @@ const ZavPAGE = (() => {
     keyDown(scan);
   });
   screen.addEventListener('keyup', (event) => {
+    // F11 going up ends a rewind, whatever was released first.
+    if (event.code === 'F11') holdRewind('key', false);
     const scan = Set1SCAN(event.code);
     if (IsHostKEY(event.code) || !scan) return;
     event.preventDefault();
@@ -146,6 +196,7 @@ const ZavPAGE = (() => {
   screen.addEventListener('blur', () => {
     for (const scan of held) enqueue(scan);
     held.clear();
+    holdRewind('key', false);
   });
 
   // The session as a key script timed in the headless clock, lasting until now.
@@ -561,6 +612,29 @@ const ZavPAGE = (() => {
     else notice('No state has been saved yet.');
   });
   control('download-state', () => act(ACTION.SAVE, TRANSFER));
+
+  // The Rewind button, held by a mouse, a pen or a finger: the pointer is
+  // kept, so a finger that slides off still lets it go where it lifts.
+  rewindButton.addEventListener('pointerdown', (event) => {
+    if (event.button !== 0) return;
+    event.preventDefault();
+    rewindButton.setPointerCapture(event.pointerId);
+    holdRewind('button', true);
+  });
+  for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {
+    rewindButton.addEventListener(type, () => {
+      if (!rewindBy.has('button')) return;
+      holdRewind('button', false);
+      screen.focus();
+    });
+  }
+  rewindButton.addEventListener('contextmenu', (event) => event.preventDefault());
+  historyInput.addEventListener('change', () => {
+    page.historySeconds = chosenSeconds(historyInput.value);
+    historyInput.value = page.historySeconds;
+    store('history', page.historySeconds);
+    act(ACTION.HISTORY);
+  });
   control('full-screen', toggleFullScreen);
   control('screenshot', saveScreenshot);
   control('save-script', () => download(new Blob([page.script()], { type: 'text/plain' }), `${stamp()}.txt`));

@@ -15,6 +15,11 @@ extern "C" double WebCLOCK();
 // The machine's share of the browser's frames in kept time (frames.cpp).
 void PaceSTART();              // a run begins: its first turn starts now
 void PagePACE(uint64_t cycle);  // a slice ended at cycle: hand the thread over when the machine is ahead
+// The host's clock in milliseconds as last read (by the pace, at most 16
+// slices ago, or after a wait), which costs nothing to ask at every slice;
+// PageLOOK reads it again.
+uint64_t PageHostMS();
+void PageLOOK();
 
 // The kept state may be saved from now on (true), or not (false): during
 // start-up it would replace the one the page is about to resume from.
@@ -24,3 +29,7 @@ void KeepTURN();  // the machine hands the thread over: the kept state, if the p
 // A program the page asked for starts once the machine has booted (or now:
 // booted, on a machine resumed from a state).
 void RunWHEN(bool booted = false);
+
+// The page's history setting, at once: what was kept is let go, and a
+// machine in its run starts its history again where it stands.
+void KeepHISTORY(unsigned seconds);

@@ -414,6 +414,51 @@ describe('the page as a visitor finds it', () => {
     await AssertSameFRAME(page, fresh.snapshot, fresh.headless);
   });
 
+  test('Alt+Shift+F11 or the Rewind button held runs the machine back: the typed line undone, as the headless replay has it', async () => {
+    const page = await OpenPAGE(browser, server.url, { fullSpeed: false });
+    await RunUNTIL(page, BOOTED_MS + 1500);
+    const prompt = await TakeSNAPSHOT(page);
+    for (const key of ['KeyA', 'KeyB', 'KeyC']) await page.keyboard.press(key);
+    await page.waitForFunction(() => ZavPAGE.inputPending() === 0);
+    await RunFOR(page, 600);
+    const typed = await TakeSNAPSHOT(page);
+    // Held for longer than the line has stood, and not as long as the prompt:
+    // the machine goes back past the keys.
+    await page.keyboard.down('Alt');
+    await page.keyboard.down('Shift');
+    await page.keyboard.down('F11');
+    await page.waitForFunction(() => ZavPAGE.rewinding());
+    await page.waitForTimeout(1500);
+    await page.keyboard.up('F11');
+    await page.keyboard.up('Shift');
+    await page.keyboard.up('Alt');
+    assert.equal(await page.evaluate(() => ZavPAGE.rewinding()), false);
+    await RunFOR(page, 300);
+    const back = await ReplayINHEADLESS(page);
+    assert.match(back.snapshot.script, /^rewind \d+$/m);
+    assert.notEqual(FirstDIFFERENCE(prompt.frame, typed.frame), null, 'the monitor echoed nothing');
+    assert.equal(FirstDIFFERENCE(back.snapshot.frame, prompt.frame), null, 'the typed line is still there');
+    await AssertSameFRAME(page, back.snapshot, back.headless);
+    // The button, held by the mouse, and the run going on after it.
+    for (const key of ['KeyD', 'KeyE']) await page.keyboard.press(key);
+    await page.waitForFunction(() => ZavPAGE.inputPending() === 0);
+    await RunFOR(page, 800);
+    await page.hover('#rewind');
+    await page.mouse.down();
+    await page.waitForFunction(() => ZavPAGE.rewinding());
+    await page.waitForTimeout(400);
+    await page.mouse.up();
+    assert.equal(await page.evaluate(() => ZavPAGE.rewinding()), false);
+    await page.click('#screen');
+    await page.keyboard.press('KeyF');
+    await page.waitForFunction(() => ZavPAGE.inputPending() === 0);
+    await RunFOR(page, 300);
+    const again = await ReplayINHEADLESS(page);
+    assert.equal(again.snapshot.script.match(/^rewind \d+$/gm).length, 2);
+    await AssertSameFRAME(page, again.snapshot, again.headless);
+    assert.deepEqual(page.errors, []);
+  });
+
   test('the processor model starts a run of its own, and a state of the other model is refused', async () => {
     const page = await OpenPAGE(browser, server.url);
     await RunUNTIL(page, BOOTED_MS);
