@@ -13,39 +13,12 @@
 #include "frontend/session.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
+#include "tests/quiet_session.h"
 #include "tests/support.h"
 
 namespace {
 
-void Nothing() {}
-void NoCYCLE(uint64_t) {}
-uint64_t NoWAIT() { return 0; }
-void NoMS(unsigned) {}
-void NoMODE(int) {}
-void NoHZ(unsigned) {}
-void NoEDGE(unsigned, uint64_t) {}
-void NoTEXT(const std::string&) {}
-uint64_t Clock() { return SessionMS(); }
-
-class PasteTest : public MachineTest {
- protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    SessionSTART({.pump = Nothing,
-                  .poll = Nothing,
-                  .pace = NoCYCLE,
-                  .wait = NoWAIT,
-                  .sleep = NoMS,
-                  .present = Nothing,
-                  .mode = NoMODE,
-                  .tone = NoHZ,
-                  .edge = NoEDGE,
-                  .bell = Nothing,
-                  .status = NoTEXT,
-                  .notice = NoTEXT,
-                  .now_ms = Clock});
-  }
-};
+class PasteTest : public QuietSessionTest {};
 
 // The program reads the rows of the columns selected by port A's cleared bits.
 void ReadCOLUMNS(uint8_t selected) {

@@ -10,40 +10,13 @@
 #include "frontend/session.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
+#include "tests/quiet_session.h"
 #include "tests/support.h"
 
 namespace {
 
-void Nothing() {}
-void NoCYCLE(uint64_t) {}
-uint64_t NoWAIT() { return 0; }
-void NoMS(unsigned) {}
-void NoMODE(int) {}
-void NoHZ(unsigned) {}
-void NoEDGE(unsigned, uint64_t) {}
-void NoTEXT(const std::string&) {}
-uint64_t Clock() { return SessionMS(); }
-
 // A back end whose host input was all queued before the machine looked.
-class SessionTest : public MachineTest {
- protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    SessionSTART({.pump = Nothing,
-                  .poll = Nothing,
-                  .pace = NoCYCLE,
-                  .wait = NoWAIT,
-                  .sleep = NoMS,
-                  .present = Nothing,
-                  .mode = NoMODE,
-                  .tone = NoHZ,
-                  .edge = NoEDGE,
-                  .bell = Nothing,
-                  .status = NoTEXT,
-                  .notice = NoTEXT,
-                  .now_ms = Clock});
-  }
-};
+class SessionTest : public QuietSessionTest {};
 
 std::string Hex(uint8_t scan) {
   char text[4];
