@@ -22,21 +22,12 @@
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
 #include "state/state.h"
+#include "tests/sdl_events.h"
 #include "tests/support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-SDL_Event KeyEVENT(SDL_Scancode key, bool down, uint16_t mod = KMOD_NONE) {
-  SDL_Event event{};
-  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  event.key.keysym.scancode = key;
-  event.key.keysym.sym = SDL_GetKeyFromScancode(key);
-  event.key.keysym.mod = mod;
-  return event;
-}
 
 // A key with a modifier held around it, as a person presses it.
 std::vector<SDL_Event> Chord(SDL_Scancode modifier, uint16_t mod, SDL_Scancode key) {

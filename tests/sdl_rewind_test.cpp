@@ -19,19 +19,10 @@
 #include "memory/memory.h"
 #include "platform/pckeyboard.h"
 #include "platform/platform.h"
+#include "tests/sdl_events.h"
 #include "tests/support.h"
 
 namespace {
-
-SDL_Event KeyEVENT(SDL_Scancode key, bool down, uint16_t mod) {
-  SDL_Event event{};
-  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  event.key.keysym.scancode = key;
-  event.key.keysym.sym = SDL_GetKeyFromScancode(key);
-  event.key.keysym.mod = mod;
-  return event;
-}
 
 class SdlRewindTest : public BareMachineTest {
  protected:

@@ -23,7 +23,8 @@
 #include "platform/platform.h"
 #include "frontend/keytape.h"
 #include "frontend/sdl/sdl.h"
-#include "support.h"
+#include "tests/sdl_events.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -60,17 +61,6 @@ class SdlWindowTest : public SdlDriverTest {
   }
   std::filesystem::path home;
 };
-
-SDL_Event KeyEVENT(SDL_Scancode key, bool down, uint16_t mod = KMOD_NONE, bool repeat = false) {
-  SDL_Event event{};
-  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  event.key.repeat = repeat;
-  event.key.keysym.scancode = key;
-  event.key.keysym.sym = SDL_GetKeyFromScancode(key);
-  event.key.keysym.mod = mod;
-  return event;
-}
 
 // Queues the events as one batch, as the host delivers them, and hands them
 // all to the machine: a key wait takes them in, a delay hands over the rest.

@@ -122,11 +122,7 @@ titled 'sound off' || fail "Alt+F11 should say the sound is off: \"$(title)\""
 snapshot before-quit.png
 press F10
 sleep 0.5
-press Escape
-wait "$emu_pid"
-status=$?
-emu_pid=
-[ "$status" -eq 0 ] || fail "Esc in the console should end with status 0, not $status"
+quit_from_console
 [ -s "$slots/auto.state" ] || fail "Esc did not save the machine for --resume"
 grep -q "zavemu --resume goes on from it" ../err.txt || fail "the end should say how to go on"
 

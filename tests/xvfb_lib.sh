@@ -61,6 +61,15 @@ snapshot() {
   [ "$(ls zavemu-*.png 2>/dev/null | wc -l)" -gt "$before" ] || fail "F12 wrote no screenshot"
   cp "$(ls -t zavemu-*.png | head -n 1)" "$1"
 }
+# Esc in the console ends zavemu; it must end with status 0.
+quit_from_console() {
+  local status
+  press Escape
+  wait "$emu_pid"
+  status=$?
+  emu_pid=
+  [ "$status" -eq 0 ] || fail "Esc in the console should end ${1:-the run} with status 0, not $status"
+}
 size() { identify -format '%wx%h' "$1"; }
 lit() { convert "$1" -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:; }
 count() { convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info:; }

@@ -63,11 +63,7 @@ stripes=$(convert typed.png -fx 'p==p[1,0]?0:1' -format '%[fx:round(mean*w*h)]' 
 
 press F10
 sleep 0.5
-press Escape
-wait "$emu_pid"
-status=$?
-emu_pid=
-[ "$status" -eq 0 ] || fail "Esc in the console should end with status 0, not $status"
+quit_from_console
 grep -q "^rewind [0-9]" session.txt || fail "the recording has no rewind step"
 grep -q "^# .*zavemu --headless --speed 2 --history 30 --script FILE" session.txt ||
   fail "the recording does not name the speed and the history its replay needs"

@@ -105,11 +105,7 @@ xdotool keyup w || fail "xdotool w"
 shows final.png final-frame.png
 press F10
 sleep 0.5
-press Escape
-wait "$emu_pid"
-status=$?
-emu_pid=
-[ "$status" -eq 0 ] || fail "Esc in the console should end with status 0, not $status"
+quit_from_console
 
 for step in "press F10" "press F5" "press Down" "press w" "release w" "shot zavemu-"; do
   grep -q "^$step" session.txt || fail "the recording has no \"$step\" step"
@@ -157,11 +153,7 @@ xdotool keydown Control_L && press F11 && xdotool keyup Control_L || fail "xdoto
 eventually titled 'MHz$' || fail "Ctrl+F11 again should go back to 2 MHz"
 press F10
 eventually in_console || fail "F10 did not open the console at --speed 2"
-press Escape
-wait "$emu_pid"
-status=$?
-emu_pid=
-[ "$status" -eq 0 ] || fail "Esc in the console should end a kept-time run with status 0, not $status"
+quit_from_console "a kept-time run"
 grep -q "^# .*zavemu --headless --speed 2 --script FILE" kept.txt || fail "the recording does not name the speed"
 cd ../d || exit 1
 timeout 120 "$emu" --headless --speed 2 --script ../c/kept.txt >out.txt 2>replay-err.txt ||
