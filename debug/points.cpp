@@ -12,6 +12,7 @@ uint8_t BreakMAP[0x10000];
 uint8_t WatchMAP[0x10000];
 WatchHIT WatchHITS[WATCH_HITS_KEPT];
 int WatchCOUNT;
+uint64_t HitsSHOWN = UINT64_MAX;
 uint16_t InstrPC;
 uint8_t InstrPAGE;
 
@@ -106,6 +107,7 @@ void PointsRESET() {
   std::memset(WatchMAP, 0, sizeof WatchMAP);
   for (WatchHIT& hit : WatchHITS) hit = {};
   WatchCOUNT = 0;
+  HitsSHOWN = UINT64_MAX;
   InstrPC = 0;
   InstrPAGE = 0;
 }

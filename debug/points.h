@@ -74,6 +74,9 @@ struct WatchHIT {
 enum : int { WATCH_HITS_KEPT = 8 };  // more than any one instruction makes
 extern WatchHIT WatchHITS[WATCH_HITS_KEPT];
 extern int WatchCOUNT;  // hits since the last report; nonzero stops the run
+// InstrTOTAL() where hits were last reported: the machine stands right
+// after them there, so going back from there looks past them.
+extern uint64_t HitsSHOWN;
 extern uint16_t InstrPC;  // the instruction being run, as the watched loop saw it begin
 extern uint8_t InstrPAGE;
 

@@ -112,6 +112,9 @@ struct PastWANT {
   RunREQUEST ask;  // the kind of run
   bool (*stop)(StopWHY why);
   bool (*start)(int& point);
+  // A watchpoint's hit made by the instruction that ends at `end` counts
+  // too: the machine stands right after that access and was not told of it.
+  bool hit_at_end = false;
 };
 
 enum class LookEND { DONE, CUT };
@@ -127,7 +130,8 @@ LookEND LookSPAN(uint64_t from, uint64_t to, uint64_t end, const PastWANT& want,
     const StopWHY why = RunMACHINE(request);
     if (why == StopWHY::USER || why == StopWHY::QUIT || why == StopWHY::CONSOLE) return LookEND::CUT;
     if (why == StopWHY::STEPS) break;
-    if (InstrTOTAL() < end && want.stop(why)) Note(last, why, StopPOINT ? StopPOINT->number : 0);
+    const bool before = InstrTOTAL() < end || (InstrTOTAL() == end && why == StopWHY::WATCH && want.hit_at_end);
+    if (before && want.stop(why)) Note(last, why, StopPOINT ? StopPOINT->number : 0);
     if (InstrTOTAL() < to && why != StopWHY::BREAK && want.start(point)) Note(last, StopWHY::BREAK, point);
   }
   return LookEND::DONE;
@@ -209,7 +213,7 @@ void SayPOINT(const PastSTOP& stop, uint64_t from) {
     DebugSAY("break %d at %s, reached %s", stop.point, BarePLACE(LastPAGE, reg_PC).c_str(), back.c_str());
     return;
   }
-  DebugSAY("watchpoint hit %s", back.c_str());
+  DebugSAY("watchpoint hit %s", stop.count == from ? "here, by the instruction just run" : back.c_str());
   std::copy(stop.hits, stop.hits + WATCH_HITS_KEPT, WatchHITS);
   WatchCOUNT = stop.watch_count;
   ShowHITS();
@@ -301,6 +305,7 @@ bool CmdRCONT(const WordLIST& args, RunREQUEST&) {
   PastWANT want{};
   want.stop = AnyPOINT;
   want.start = BreakSTART;
+  want.hit_at_end = HitsSHOWN != from;
   PastSTOP last;
   LookEND end;
   {

@@ -142,6 +142,7 @@ std::string RegsLINE() {
 }
 
 void ShowHITS() {
+  HitsSHOWN = InstrTOTAL();
   for (int i = 0; i < WatchCOUNT && i < WATCH_HITS_KEPT; ++i) {
     const WatchHIT& hit = WatchHITS[i];
     const std::string name = AccessNAME(hit.addr, hit.write);

@@ -84,6 +84,21 @@ TEST_F(ReverseTest, ReverseContinueFindsEachEarlierWriteOfTheByte) {
       << "looking back counts no hits";
 }
 
+// Stopped right after a write, by a breakpoint or a step: rc names that write
+// first, as nothing has reported it yet; from a watch's own report, the one
+// before.
+TEST_F(ReverseTest, ReverseContinueFindsTheWriteJustBeforeAStop) {
+  const RunRESULT run = Session(WRITERS + "b 0113\nc\nw 2000 w\nrc\nrc\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Answer(run.out, "rc", 1)[0], "watchpoint hit here, by the instruction just run");
+  EXPECT_EQ(Answer(run.out, "rc", 1)[1], "  watch 2: write 33h at 2000h (paged RAM) by MOV M,A at 0:0112");
+  EXPECT_EQ(Answer(run.out, "rc", 2)[1], "  watch 2: write 22h at 2000h (paged RAM) by MVI M,22H at 0:0108");
+  const RunRESULT forward = Session(WRITERS + "w 2000 w\nc\nc\nc\nrc\n");
+  ASSERT_EQ(forward.status, 0) << forward.err;
+  EXPECT_EQ(Answer(forward.out, "c", 3)[1], "  watch 1: write 33h at 2000h (paged RAM) by MOV M,A at 0:0112");
+  EXPECT_EQ(Answer(forward.out, "rc")[1], "  watch 1: write 22h at 2000h (paged RAM) by MVI M,22H at 0:0108");
+}
+
 // A breakpoint reached in a loop: rc goes to its last pass, then the one before.
 TEST_F(ReverseTest, ReverseContinueStopsWhereABreakpointWasLastReached) {
   const RunRESULT run = Session(WRITERS + "g 0115\nb 010C\nrc\nrc\nc\n");
