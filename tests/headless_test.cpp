@@ -32,6 +32,9 @@ TEST_F(ScriptTest, RejectsBadLinesWithTheirNumber) {
   const std::pair<const char*, const char*> cases[] = {
       {"wait\n", ":1: wait takes milliseconds"},
       {"# ok\n\nwait 10x\n", ":3: wait takes milliseconds"},
+      {"wait +5\n", ":1: wait takes milliseconds from 0 to 86400000 (a day), not \"+5\""},
+      {"rewind 86400001\n", ":1: rewind takes milliseconds from 0 to 86400000 (a day), not \"86400001\""},
+      {"rewind 18446744073709551616\n", ":1: rewind takes milliseconds"},
       {"press Hyper\n", ":1: unknown key \"Hyper\""},
       {"key F13\n", ":1: unknown key"},
       {"type a\\q\n", ":1: bad escape"},
@@ -49,6 +52,7 @@ TEST_F(ScriptTest, RejectsBadLinesWithTheirNumber) {
     EXPECT_NE(Load(script).find(message), std::string::npos) << Load(script);
   }
   EXPECT_EQ(Load("# comment\n  wait 5\r\nkey F10\nkey a\nkey 0x1e\ntype A b\\n\ntext t.txt\n"), "");
+  EXPECT_EQ(Load("wait 86400000\nrewind 0\n"), "");
   EXPECT_EQ(Load("shift 0x0F\nshift 0\nsave a b.state\nrestore /x/y.state\ndrop P.ZAV\n"), "");
 }
 

@@ -225,12 +225,14 @@ struct StepVERB {
   bool (*read)(const std::string& verb, const std::string& rest, std::string& error);
 };
 
-// wait and rewind: a count of milliseconds up to a day.
+// wait and rewind: a count of milliseconds up to a day, in decimal digits
+// alone (the C library's conversion would take a sign or blanks too).
 bool ReadMS(const std::string& verb, const std::string& rest, std::string& error) {
-  char* end = nullptr;
-  const unsigned long ms = std::strtoul(rest.c_str(), &end, 10);
-  if (rest.empty() || *end || ms > 24UL * 3600 * 1000) {
-    error = verb + " takes milliseconds, not \"" + rest + "\"";
+  constexpr unsigned long DAY_MS = 24UL * 3600 * 1000;
+  const bool digits = !rest.empty() && rest.size() <= 9 && rest.find_first_not_of("0123456789") == std::string::npos;
+  const unsigned long ms = digits ? std::strtoul(rest.c_str(), nullptr, 10) : 0;
+  if (!digits || ms > DAY_MS) {
+    error = verb + " takes milliseconds from 0 to " + std::to_string(DAY_MS) + " (a day), not \"" + rest + "\"";
     return false;
   }
   if (verb == "wait") ScriptWAIT(static_cast<unsigned>(ms));
