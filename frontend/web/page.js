@@ -471,7 +471,8 @@ const ZavPAGE = (() => {
     if (what === 'state') return !wanted && exists(RESUME) ? RESUME : '';
     if (page.restarts > 0 || !wanted) return '';
     const name = wanted.split(/[\\/]/).pop();
-    const found = Module.FS.readdir(HOME).find((file) => file.toLowerCase() === name.toLowerCase());
+    // Program files alone: the folder's listing holds . and .. too.
+    const found = Module.FS.readdir(HOME).find((file) => /\.zav$/i.test(file) && file.toLowerCase() === name.toLowerCase());
     if (!found) {
       notice(`There is no program ${name} here: the bundled ones and those added can run.`);
       return '';

@@ -412,6 +412,15 @@ describe('the page as a visitor finds it', () => {
     const fresh = await ReplayINHEADLESS(page);
     assert.ok(ColoursOF(fresh.snapshot.frame) <= 2, 'the program ran again after the reset');
     await AssertSameFRAME(page, fresh.snapshot, fresh.headless);
+    // A name that is no program file of the folder starts the monitor alone.
+    for (const name of ['..', 'monitor2.rom', 'NOSUCH.ZAV']) {
+      const other = await OpenPAGE(browser, `${server.url}?run=${encodeURIComponent(name)}`);
+      await WaitSTATUS(other, new RegExp(`There is no program ${name.replace(/[.]/g, '\\.')} here`));
+      await RunUNTIL(other, BOOTED_MS);
+      const booted = await ReplayINHEADLESS(other);
+      await AssertSameFRAME(other, booted.snapshot, booted.headless);
+      assert.deepEqual(other.errors, []);
+    }
   });
 
   test('Alt+Shift+F11 or the Rewind button held runs the machine back: the typed line undone, as the headless replay has it', async () => {
