@@ -99,6 +99,7 @@ TEST_F(RetroCoreTest, TakesTheImagesOfTheSystemDirectory) {
   EXPECT_TRUE(Lit(host.picture, 0, 199) && !Lit(host.picture, 8, 199));
 }
 
+// Every bundled sample too, each started as --run starts it.
 TEST_F(RetroCoreTest, StartsItsContentAsRunStartsIt) {
   const int frames[] = {120, 210, 300};
   std::string script;
@@ -107,13 +108,16 @@ TEST_F(RetroCoreTest, StartsItsContentAsRunStartsIt) {
     script += "wait " + std::to_string(MsOF(frame) - at) + "\nshot " + std::to_string(frame) + ".png\n";
     at = MsOF(frame);
   }
-  Headless(script, {"--speed", "2", "--run", "BARS.ZAV"});
-  RetroHOST host(ZAV_CORE);
-  ASSERT_TRUE(host.Load(Path("BARS.ZAV"))) << host.log;
-  for (int frame : frames) {
-    SCOPED_TRACE(frame);
-    host.RunTO(frame);
-    EXPECT_TRUE(host.picture == Shot(std::to_string(frame) + ".png"));
+  for (const char* program : {"BARS.ZAV", "COLOURS.ZAV", "KEYTEST.ZAV", "SPEAKER.ZAV"}) {
+    SCOPED_TRACE(program);
+    Headless(script, {"--speed", "2", "--run", program});
+    RetroHOST host(ZAV_CORE);
+    ASSERT_TRUE(host.Load(Path(program))) << host.log;
+    for (int frame : frames) {
+      SCOPED_TRACE(frame);
+      host.RunTO(frame);
+      EXPECT_TRUE(host.picture == Shot(std::to_string(frame) + ".png"));
+    }
   }
 }
 
