@@ -2,7 +2,6 @@
 // (window, headless runs), chooses the back end and hands the rest of the
 // command line to the machine, whose own options stay single letters.
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include "frontend/history.h"
 #include "frontend/host.h"
 #include "frontend/keytape.h"
+#include "frontend/numbers.h"
 #include "frontend/pace.h"
 #include "frontend/sdl/sdl.h"
 #include "frontend/session.h"
@@ -67,23 +67,6 @@ bool TakeSTATE(HostOPTIONS& host, const std::string& value, std::string&) {
 bool TakeRECORD(HostOPTIONS& host, const std::string& value, std::string&) {
   host.record = value;
   return true;
-}
-
-// Numbers as the help page writes them: decimal digits, and a point where
-// a fraction is allowed. The C library's conversions would also take
-// blanks before them, a sign, hexadecimal (0x10) and an exponent.
-bool WholeNUMBER(const std::string& text, unsigned long long& value) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  const char* end = text.data() + text.size();
-  const auto [stop, fault] = std::from_chars(text.data(), end, value);
-  return fault == std::errc() && stop == end;
-}
-
-bool DecimalNUMBER(const std::string& text, double& value) {
-  if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
-  const char* end = text.data() + text.size();
-  const auto [stop, fault] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-  return fault == std::errc() && stop == end;
 }
 
 bool TakeSCALE(HostOPTIONS& host, const std::string& value, std::string& error) {

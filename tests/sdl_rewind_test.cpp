@@ -28,8 +28,8 @@ class SdlRewindTest : public BareMachineTest {
  protected:
   void SetUp() override {
     BareMachineTest::SetUp();
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SetENV("SDL_VIDEODRIVER", "dummy");
+    SetENV("SDL_AUDIODRIVER", "dummy");
     KeptSTART(0);
     SdlOPTIONS options;
     options.scale = 1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frontend/keynames.h"
+#include "frontend/numbers.h"
 #include "frontend/screenshot.h"
 #include "frontend/session.h"
 #include "platform/files.h"
@@ -225,13 +226,11 @@ struct StepVERB {
   bool (*read)(const std::string& verb, const std::string& rest, std::string& error);
 };
 
-// wait and rewind: a count of milliseconds up to a day, in decimal digits
-// alone (the C library's conversion would take a sign or blanks too).
+// wait and rewind: a count of milliseconds up to a day.
 bool ReadMS(const std::string& verb, const std::string& rest, std::string& error) {
-  constexpr unsigned long DAY_MS = 24UL * 3600 * 1000;
-  const bool digits = !rest.empty() && rest.size() <= 9 && rest.find_first_not_of("0123456789") == std::string::npos;
-  const unsigned long ms = digits ? std::strtoul(rest.c_str(), nullptr, 10) : 0;
-  if (!digits || ms > DAY_MS) {
+  constexpr unsigned long long DAY_MS = 24ULL * 3600 * 1000;
+  unsigned long long ms = 0;
+  if (!WholeNUMBER(rest, ms) || ms > DAY_MS) {
     error = verb + " takes milliseconds from 0 to " + std::to_string(DAY_MS) + " (a day), not \"" + rest + "\"";
     return false;
   }
